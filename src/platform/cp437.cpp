@@ -1,0 +1,110 @@
+#include "cp437.h"
+
+#include <array>
+
+namespace platform {
+namespace {
+
+constexpr std::array<char32_t, 32> kLow = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+constexpr std::array<char32_t, 128> kHigh = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
+    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
+    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
+    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
+    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
+    0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
+    0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
+    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
+    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
+    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
+    0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+void appendUtf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+}  // namespace
+
+char32_t cp437ToUnicode(uint8_t c) {
+  if (c < 32) return kLow[c];
+  if (c < 127) return c;
+  if (c == 127) return 0x2302;
+  return kHigh[c - 128];
+}
+
+uint8_t unicodeToCp437(char32_t u) {
+  if (u >= 32 && u < 127) return static_cast<uint8_t>(u);
+  for (int i = 0; i < 128; ++i)
+    if (kHigh[i] == u) return static_cast<uint8_t>(128 + i);
+  for (int i = 1; i < 32; ++i)
+    if (kLow[i] == u) return static_cast<uint8_t>(i);
+  return 0;
+}
+
+char cp437ToAscii(uint8_t c) {
+  if (c >= 32 && c < 127) return static_cast<char>(c);
+  switch (c) {
+    case 24: case 30: return '^';
+    case 25: case 31: return 'v';
+    case 26: case 16: return '>';
+    case 27: case 17: return '<';
+    case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
+      return '#';
+    case 0xB3: case 0xBA: return '|';
+    case 0xC4: return '-';
+    case 0xCD: return '=';
+    case 0: case 0xFF: return ' ';
+    default: break;
+  }
+  if (c >= 0xB4 && c <= 0xDA) return '+';  // corners and junctions
+  if (c >= 0x80 && c < 0xB0) {
+    char32_t u = kHigh[c - 128];
+    if (u < 0x80) return static_cast<char>(u);
+  }
+  return '?';
+}
+
+std::string cp437ToUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char c : s) {
+    if (c == '\n' || c == '\r' || c == '\t') out += static_cast<char>(c);
+    else appendUtf8(out, cp437ToUnicode(c));
+  }
+  return out;
+}
+
+std::string utf8ToCp437(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    char32_t u;
+    std::size_t n;
+    if (c < 0x80) { u = c; n = 1; }
+    else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) { u = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F); n = 2; }
+    else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
+      u = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F); n = 3;
+    } else { u = '?'; n = 1; }
+    i += n;
+    if (u < 0x80) { out += static_cast<char>(u); continue; }
+    uint8_t b = unicodeToCp437(u);
+    out += b ? static_cast<char>(b) : '?';
+  }
+  return out;
+}
+
+}  // namespace platform

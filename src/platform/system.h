@@ -1,0 +1,16 @@
+// Environment and directories.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// The value of an environment variable, empty when unset.
+std::string getEnv(const char* name);
+// The current directory (empty on failure).
+std::string currentDirectory();
+// Makes `path` current; returns the I/O result (0 = done).
+int changeDirectory(const std::string& path);
+// True when standard output is a terminal.
+bool stdoutIsTerminal();
+
+}  // namespace platform
