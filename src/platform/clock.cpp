@@ -31,3 +31,12 @@ DateTime now() {
 }
 
 }  // namespace platform
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+void delay(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+}  // namespace platform

@@ -15,3 +15,8 @@ DateTime now();
 void setFixedClock(std::optional<DateTime> fixed);
 
 }  // namespace platform
+
+namespace platform {
+// Waits `ms` milliseconds (screen effects only; never used to time work).
+void delay(int ms);
+}  // namespace platform
