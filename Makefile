@@ -20,7 +20,10 @@ configure: $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# ZELK points at the build's resource directory; a first ZELK.CNF there makes
+# examples/ the data directory (a short file leaves every other setting at its default).
 run: build
+	@test -f $(BUILD)/resources/ZELK.CNF || printf '%s\r\n' "$(abspath examples)" > $(BUILD)/resources/ZELK.CNF
 	cd examples && ZELK="$(abspath $(BUILD))/resources" "$(abspath $(BUILD))/zelkshar"
 
 test: build
