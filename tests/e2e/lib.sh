@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Shared steps for the end-to-end tests: run a program in a detached tmux
+# session of 80x25, type keys, wait for text, read the screen, clean up.
+# Every wait is bounded; the session is killed when the script exits.
+set -u
+
+E2E_SESSION="zk-e2e-$$-$RANDOM"
+E2E_TIMEOUT="${E2E_TIMEOUT:-10}"
+E2E_TMUX=(tmux -L "$E2E_SESSION")
+
+e2e_cleanup() { "${E2E_TMUX[@]}" kill-server >/dev/null 2>&1 || true; }
+trap e2e_cleanup EXIT
+
+# e2e_start DIR COMMAND...: runs COMMAND in DIR; when it ends, the pane shows "EXIT=<code>".
+e2e_start() {
+  local dir=$1; shift
+  "${E2E_TMUX[@]}" -f /dev/null new-session -d -s main -x 80 -y 25 -c "$dir" \
+    "env LANG=C.UTF-8 TERM=xterm-256color $*; echo EXIT=\$?; sleep 30"
+}
+
+# e2e_screen: prints the 25 rows of the pane.
+e2e_screen() { "${E2E_TMUX[@]}" capture-pane -p -t main; }
+
+# e2e_keys KEY...: tmux key names or literal text (send-keys syntax).
+e2e_keys() { "${E2E_TMUX[@]}" send-keys -t main "$@"; }
+
+# e2e_type TEXT: literal text, no key names.
+e2e_type() { "${E2E_TMUX[@]}" send-keys -t main -l "$1"; }
+
+# e2e_wait TEXT: waits until TEXT (fixed string) is on the screen; fails after the timeout.
+e2e_wait() {
+  local end=$((SECONDS + E2E_TIMEOUT))
+  while [ $SECONDS -lt $end ]; do
+    e2e_screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "e2e: timed out waiting for: $1" >&2
+  echo "---- screen ----" >&2
+  e2e_screen >&2
+  return 1
+}
+
+# e2e_expect_row N TEXT: row N (1-based) of the screen, trailing blanks removed, equals TEXT.
+e2e_expect_row() {
+  local got
+  got=$(e2e_screen | sed -n "${1}p" | sed 's/[[:space:]]*$//')
+  if [ "$got" != "$2" ]; then
+    echo "e2e: row $1 is [$got], expected [$2]" >&2
+    return 1
+  fi
+}
+
+# e2e_fail MESSAGE: prints the screen and fails.
+e2e_fail() {
+  echo "e2e: $1" >&2
+  e2e_screen >&2
+  exit 1
+}
