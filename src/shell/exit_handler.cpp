@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 
 #include "platform/screen.h"
 #include "platform/system.h"
@@ -81,6 +82,8 @@ void rememberStartAttribute(uint8_t attr) { gStartAttr = attr; }
 void installExitHandler() {
   platform::setExitProcedure(exitHandler);
   platform::installSignalHandlers();
+  // Running out of memory for real is the heap overflow run-time error.
+  std::set_new_handler([] { platform::halt(203); });
 }
 
 void exitHandler(int exitCode, const platform::FaultLocation* fault) {
