@@ -15,8 +15,8 @@ constexpr std::string_view kReset = "\x1b[0m";
 
 }  // namespace
 
-Console::Console(std::istream& in, std::ostream& out, bool colour)
-    : in_(in), out_(out), colour_(colour) {}
+Console::Console(std::istream& in, std::ostream& out, bool colour, bool echo)
+    : in_(in), out_(out), colour_(colour), echo_(echo) {}
 
 void Console::clear() {
   if (!colour_) return;
@@ -43,8 +43,7 @@ std::optional<std::string> Console::readLine() {
   std::string answer;
   if (!std::getline(in_, answer)) return std::nullopt;
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-  // With input from a file or pipe the answer is not echoed by a terminal:
-  // nothing to do here, the transcript shows only what the program writes.
+  if (echo_) line(answer);
   return answer;
 }
 
@@ -57,7 +56,8 @@ void Console::ioError(int ioResult, std::string_view fileName, int lineNumber,
                       std::string_view token) {
   std::string text = " I/O ERROR " + std::to_string(ioResult) + " (" +
                      std::string(ioResultText(ioResult)) + ")";
-  if (!fileName.empty()) text += " IN FILE \"" + std::string(fileName) + "\"";
+  text += fileName.empty() ? std::string(" IN KEYBOARD INPUT")
+                           : " IN FILE \"" + std::string(fileName) + "\"";
   if (lineNumber > 0) text += ", LINE " + std::to_string(lineNumber);
   if (!token.empty()) text += ", AT \"" + std::string(token) + "\"";
   line(text);

@@ -21,7 +21,9 @@ inline constexpr std::string_view kTerminated = " EXECUTION TERMINATED";
 class Console {
  public:
   // `colour`: emit the clear and colour escapes (only for a terminal).
-  Console(std::istream& in, std::ostream& out, bool colour);
+  // `echo`: write each answer read back to the output (input that is not a
+  // terminal is not echoed by one, and the transcript should show it).
+  Console(std::istream& in, std::ostream& out, bool colour, bool echo = false);
 
   // Clears the screen and sets the colours (terminal only; plain output gets nothing).
   void clear();
@@ -36,8 +38,8 @@ class Console {
   // Puts the terminal's attributes back (terminal only); call once at the end.
   void finish();
 
-  // An input/output error report: ioResult (platform::io), the file and, when
-  // known, the line and the offending text.
+  // An input/output error report: ioResult (platform::io), the file (empty:
+  // the keyboard) and, when known, the line and the offending text.
   void ioError(int ioResult, std::string_view fileName, int lineNumber = 0,
                std::string_view token = {});
 
@@ -47,6 +49,7 @@ class Console {
   std::istream& in_;
   std::ostream& out_;
   bool colour_;
+  bool echo_;
 };
 
 // A short English description of an I/O result ("invalid numeric format").

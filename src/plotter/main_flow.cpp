@@ -1,0 +1,389 @@
+#include "plotter/main_flow.h"
+
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "platform/io_result.h"
+#include "plotter/console.h"
+#include "plotter/plot_backend.h"
+#include "plotter/tree_reader.h"
+
+namespace klados {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string upperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && upperCase(std::string(a)) == upperCase(std::string(b));
+}
+
+// Opens `path` for reading when it names a readable file that is not a directory.
+std::unique_ptr<std::ifstream> openFile(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || fs::is_directory(path, ec)) return nullptr;
+  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!in->is_open()) return nullptr;
+  return in;
+}
+
+// The file name part of a path (after the last "/").
+std::string_view baseName(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// A tree file name as given, or with the default extension ".KLD" (in any
+// case) when the name part has no dot. `tried` is the last name tried.
+std::optional<std::string> findTreeFile(const std::string& name, std::string& tried) {
+  tried = name;
+  if (openFile(name)) return name;
+  std::string_view base = baseName(name);
+  if (base.empty() || base.find('.') != std::string_view::npos) return std::nullopt;
+  tried = name + ".KLD";
+  if (openFile(tried)) return tried;
+  // The extension matches in any case: tree.kld is found for TREE too.
+  std::string dir = name.substr(0, name.size() - base.size());
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (entry.size() == base.size() + 4 && entry.compare(0, base.size(), base) == 0 &&
+        equalsIgnoringCase(std::string_view(entry).substr(base.size()), ".KLD")) {
+      std::string candidate = dir + entry;
+      if (openFile(candidate)) return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+void cannotFind(Console& console, const std::string& name) {
+  console.line(" Cannot find file \"" + upperCase(name) + "\"");
+}
+
+class Run {
+ public:
+  Run(const RunOptions& options, Console& console, PlotBackend& backend)
+      : options_(options), console_(console), backend_(backend) {}
+
+  int execute() {
+    int code = steps();
+    if (userBreak()) code = 255;
+    treeFile_.reset();
+    if (destinationFile_) destinationFile_->close();
+    console_.line(kTerminated);
+    return code;
+  }
+
+ private:
+  static constexpr int kEnd = 0;  // a handled end: exit code 0
+
+  bool userBreak() const { return options_.userBreak != nullptr && options_.userBreak(); }
+
+  // A prompt's answer; nullopt when the input has ended (the prompt's line
+  // is then finished so the closing text starts on a line of its own).
+  std::optional<std::string> ask(std::string_view prompt) {
+    console_.emptyLine();
+    console_.text(prompt);
+    std::optional<std::string> answer;
+    if (!userBreak()) answer = console_.readLine();
+    if (!answer) console_.emptyLine();
+    return answer;
+  }
+
+  int steps() {
+    console_.clear();
+    console_.line(kBanner);
+    console_.emptyLine();
+    console_.line(" READING OF PARAMETERS BEGINS");
+
+    if (!chooseTreeFile()) return kEnd;
+    if (!chooseParameterFile()) return kEnd;
+
+    params_ = defaultParameters();
+    ParameterResult read = readParameters(*parameterFile_, params_, console_, options_.probe);
+    parameterFile_.reset();
+    if (read.ioResult != 0) {
+      console_.ioError(read.ioResult, parameterName_, read.line, read.token);
+      return read.ioResult;
+    }
+    if (read.graphicsError) return kEnd;
+    console_.line(" READING OF PARAMETERS COMPLETED");
+    if (!read.accepted) return kEnd;
+
+    if (int code = openDestination(); code != 0) return code < 0 ? kEnd : code;
+    if (int code = readTable(); code != 0) return code < 0 ? kEnd : code;
+    return treeLoop();
+  }
+
+  bool chooseTreeFile() {
+    for (bool first = true;; first = false) {
+      std::string name;
+      if (first && !options_.args.empty()) {
+        name = options_.args[0];
+      } else {
+        std::optional<std::string> answer = ask(" Enter treefile specification: ");
+        if (!answer || answer->empty()) return false;
+        name = *answer;
+      }
+      std::string tried;
+      if (std::optional<std::string> found = findTreeFile(name, tried)) {
+        treeName_ = *found;
+        treeFile_ = openFile(treeName_);
+        if (treeFile_) return true;
+      }
+      cannotFind(console_, tried);
+    }
+  }
+
+  bool chooseParameterFile() {
+    for (bool first = true;; first = false) {
+      std::string name;
+      if (first && options_.args.size() >= 2) {
+        name = options_.args[1];
+      } else {
+        std::optional<std::string> answer =
+            ask(" Enter parmfile specification [PARMFILE.KLD]: ");
+        if (!answer) return false;
+        name = answer->empty() ? "PARMFILE.KLD" : *answer;
+      }
+      parameterFile_ = openFile(name);
+      if (parameterFile_) {
+        parameterName_ = name;
+        return true;
+      }
+      cannotFind(console_, name);
+    }
+  }
+
+  // 0 when the destination is ready, an I/O result, or kStopRun.
+  int openDestination() {
+    if (params_.directDevice() && !params_.printerSelected) {
+      // The graphics screen's stream is the console; the board has none.
+      if (params_.device == PlotDevice::GraphicsScreen) destination_ = &console_.out();
+      return 0;
+    }
+    std::string name;
+    if (options_.args.size() < 3 && params_.printerSelected && !params_.printerService) {
+      std::optional<std::string> answer =
+          ask(" Enter destination for plotter output (filename or device): ");
+      if (!answer) return kStopRun;
+      name = *answer;
+    } else if (options_.args.size() >= 3) {
+      name = options_.args[2];
+    }
+    if (name.empty() || equalsIgnoringCase(name, "CON")) {
+      destination_ = &console_.out();
+      return 0;
+    }
+    destinationName_ = name;
+    errno = 0;
+    std::error_code ec;
+    if (!fs::is_directory(name, ec)) {
+      destinationFile_ = std::make_unique<std::ofstream>(
+          name, std::ios::binary | std::ios::out | std::ios::trunc);
+    }
+    if (!destinationFile_ || !destinationFile_->is_open()) {
+      int code = destinationFile_ ? platform::ioResultFromErrno(errno) : platform::io::AccessDenied;
+      if (code == 0) code = platform::io::AccessDenied;
+      console_.ioError(code, name);
+      destinationFile_.reset();
+      return code;
+    }
+    destination_ = destinationFile_.get();
+    return 0;
+  }
+
+  // Reopens the tree file at its start (and, with a translation table, reads
+  // past the table). 0, an I/O result, or kStopRun.
+  int rewindTreeFile(bool readingTable) {
+    treeFile_ = openFile(treeName_);
+    if (!treeFile_) {
+      console_.ioError(platform::io::FileNotFound, treeName_);
+      return platform::io::FileNotFound;
+    }
+    reader_ = std::make_unique<TreeFile>(*treeFile_);
+    if (!params_.translate) return 0;
+    if (readingTable) console_.line(" READING OF LABEL TRANSLATION TABLE BEGINS");
+    TranslationTable scratch;
+    TableReadResult result = readTranslationTable(*reader_, readingTable ? table_ : scratch, console_);
+    if (result.ioResult != 0) {
+      console_.ioError(result.ioResult, treeName_, result.line, result.token);
+      return result.ioResult;
+    }
+    if (!result.ok) return kStopRun;
+    if (readingTable) console_.line(" READING OF LABEL TRANSLATION TABLE COMPLETED");
+    return 0;
+  }
+
+  int readTable() { return rewindTreeFile(true); }
+
+  // The tree number typed at the prompt; nullopt when the input ended.
+  // Empty answers ask again; text that is not a whole number is an input error.
+  std::optional<long long> askTreeNumber(int& ioResult) {
+    while (true) {
+      std::optional<std::string> answer = ask(" Enter number of tree to plot: ");
+      if (!answer) return std::nullopt;
+      std::string_view text = *answer;
+      while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+      if (text.empty()) continue;
+      std::string_view digits = text;
+      if (digits.front() == '+') digits.remove_prefix(1);
+      long long k = 0;
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+      if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
+          k > 32767 || k < -32768) {
+        ioResult = platform::io::BadNumber;
+        console_.ioError(ioResult, {}, 0, text);
+        return std::nullopt;
+      }
+      return k;
+    }
+  }
+
+  // Positions the tree file at the next tree to plot. 1: go on; 0: done;
+  // otherwise the exit code (negative: handled end).
+  int chooseTree(int& exitCode) {
+    if (!params_.selectTrees) {
+      // Blank lines after the last tree are not another tree.
+      return reader_->skipToContent() ? 0 : 1;
+    }
+    int ioResult = 0;
+    std::optional<long long> k = askTreeNumber(ioResult);
+    if (!k) {
+      exitCode = ioResult;
+      return -1;
+    }
+    if (*k < 1) return 0;
+    long long skip;
+    if (lastTree_ > 0 && *k <= lastTree_) {
+      if (int code = rewindTreeFile(false); code != 0) {
+        exitCode = code < 0 ? kEnd : code;
+        return -1;
+      }
+      skip = *k - 1;
+    } else {
+      skip = *k - lastTree_ - 1;
+    }
+    if (!skipTrees(*reader_, static_cast<int>(skip)) || reader_->skipToContent()) {
+      console_.line(" ERROR: Invalid tree number");
+      exitCode = kEnd;
+      return -1;
+    }
+    lastTree_ = *k;
+    return 1;
+  }
+
+  int treeLoop() {
+    PlotTree tree;
+    TreeReadOptions readOptions;
+    readOptions.table = params_.translate ? &table_ : nullptr;
+    readOptions.negativeLengths = params_.negativeLengths;
+    while (true) {
+      if (userBreak()) return kEnd;
+      int exitCode = kEnd;
+      int next = chooseTree(exitCode);
+      if (next == 0) return kEnd;
+      if (next < 0) return exitCode;
+
+      console_.line(" READING OF DIAGRAM BEGINS");
+      if (!readTree(*reader_, readOptions, tree, console_)) {
+        console_.ioError(platform::io::DeviceReadFault, treeName_, reader_->lineNumber());
+        return platform::io::DeviceReadFault;
+      }
+      console_.line(" READING OF DIAGRAM COMPLETED");
+
+      console_.line(" CALCULATION OF DIAGRAM BEGINS");
+      backend_.computeLayout(tree, params_);
+      console_.line(" CALCULATION OF DIAGRAM COMPLETED");
+
+      if (!fontLoaded_ && tree.hasLabels) {
+        if (int code = loadFont(); code != 0) return code < 0 ? kEnd : code;
+      }
+
+      params_.restoreLabelSize();
+      backend_.fitToPage(tree, params_);
+
+      if (int code = draw(tree); code != 0) return code < 0 ? kEnd : code;
+      tree.release();
+    }
+  }
+
+  int loadFont() {
+    std::string name = "FONT" + std::to_string(params_.font);
+    std::unique_ptr<std::ifstream> file = openFile(name);
+    if (!file) {
+      console_.line(" ERROR: Cannot find file \"" + name + "\"");
+      return kStopRun;
+    }
+    console_.line(" LOADING OF FONT BEGINS");
+    int code = backend_.loadFont(*file, console_);
+    if (code > 0) console_.ioError(code, name);
+    if (code != 0) return code;
+    console_.line(" LOADING OF FONT COMPLETED");
+    fontLoaded_ = true;
+    return 0;
+  }
+
+  int draw(PlotTree& tree) {
+    console_.line(" DRAWING OF DIAGRAM BEGINS");
+    bool penPlotter = params_.device == PlotDevice::Hpgl || params_.device == PlotDevice::DuPlotter;
+    if (penPlotter && !params_.printerSelected) {
+      // The operator loads the paper first.
+      console_.emptyLine();
+      console_.text(" Press any key to begin plotting ... ");
+      if (userBreak() || !console_.readLine()) {
+        console_.emptyLine();
+        return kStopRun;
+      }
+      console_.emptyLine();
+    }
+    int code = backend_.drawTree(tree, params_, destination_, console_);
+    if (code == 0 && destination_ != nullptr && destination_ != &console_.out()) {
+      destination_->flush();
+      if (!*destination_) code = platform::io::DiskFull;
+    }
+    if (code > 0) console_.ioError(code, destinationName_.empty() ? "CON" : destinationName_);
+    if (code != 0) return code;
+    console_.line(" DRAWING OF DIAGRAM COMPLETED");
+    return 0;
+  }
+
+  const RunOptions& options_;
+  Console& console_;
+  PlotBackend& backend_;
+
+  PlotParameters params_;
+  std::string treeName_;
+  std::string parameterName_;
+  std::string destinationName_;
+  std::unique_ptr<std::ifstream> treeFile_;
+  std::unique_ptr<TreeFile> reader_;
+  std::unique_ptr<std::ifstream> parameterFile_;
+  std::unique_ptr<std::ofstream> destinationFile_;
+  std::ostream* destination_ = nullptr;
+  TranslationTable table_;
+  long long lastTree_ = 0;
+  bool fontLoaded_ = false;
+};
+
+}  // namespace
+
+int runKlados(const RunOptions& options, Console& console, PlotBackend& backend) {
+  Run run(options, console, backend);
+  return run.execute();
+}
+
+}  // namespace klados
