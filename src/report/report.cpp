@@ -1,0 +1,249 @@
+#include "report/report.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/io_result.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+#include "report/number_format.h"
+#include "shell/exit_handler.h"
+#include "shell/io_check.h"
+#include "shell/run_state.h"
+#include "shell/settings.h"
+
+namespace zk {
+
+namespace {
+
+class NullSink : public ReportSink {
+ public:
+  int write(std::string_view) override { return platform::io::Ok; }
+  int close() override { return platform::io::Ok; }
+};
+
+class FileSink : public ReportSink {
+ public:
+  explicit FileSink(std::FILE* f) : file_(f) {}
+  ~FileSink() override {
+    if (file_) std::fclose(file_);
+  }
+  int write(std::string_view bytes) override {
+    if (!file_) return platform::io::NotOpen;
+    if (bytes.empty()) return platform::io::Ok;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return failure();
+    return platform::io::Ok;
+  }
+  int close() override {
+    if (!file_) return platform::io::Ok;
+    errno = 0;
+    const int rc = std::fclose(file_);
+    file_ = nullptr;
+    return rc == 0 ? platform::io::Ok : failure();
+  }
+
+ private:
+  static int failure() {
+    // A short write without errno is still a failed write to the disk.
+    return errno != 0 ? platform::ioResultFromErrno(errno) : platform::io::DiskFull;
+  }
+  std::FILE* file_;
+};
+
+class PrinterSink : public ReportSink {
+ public:
+  explicit PrinterSink(platform::Printer& p) : printer_(p) {}
+  int write(std::string_view bytes) override { return printer_.write(bytes); }
+  int close() override { return printer_.close(); }
+  bool ready() override { return printer_.ready(); }
+
+ private:
+  platform::Printer& printer_;
+};
+
+class StringSink : public ReportSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  int write(std::string_view bytes) override {
+    out_.append(bytes);
+    return platform::io::Ok;
+  }
+  int close() override { return platform::io::Ok; }
+
+ private:
+  std::string& out_;
+};
+
+// Reports open now, for the exit handler.
+std::vector<Report*>& openReports() {
+  static std::vector<Report*> reports;
+  return reports;
+}
+
+void track(Report* r) {
+  static bool closerSet = false;
+  if (!closerSet) {
+    setReportCloser(closeOpenReports);
+    closerSet = true;
+  }
+  auto& list = openReports();
+  if (std::find(list.begin(), list.end(), r) == list.end()) list.push_back(r);
+}
+
+void untrack(Report* r) {
+  auto& list = openReports();
+  list.erase(std::remove(list.begin(), list.end(), r), list.end());
+}
+
+}  // namespace
+
+std::unique_ptr<ReportSink> makeNullSink() { return std::make_unique<NullSink>(); }
+std::unique_ptr<ReportSink> makeFileSink(std::FILE* file) {
+  return std::make_unique<FileSink>(file);
+}
+std::unique_ptr<ReportSink> makePrinterSink(platform::Printer& printer) {
+  return std::make_unique<PrinterSink>(printer);
+}
+std::unique_ptr<ReportSink> makeStringSink(std::string& out) {
+  return std::make_unique<StringSink>(out);
+}
+
+std::unique_ptr<ReportSink> createFileSink(const std::string& name, int& ioResult) {
+  errno = 0;
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) {
+    ioResult = platform::ioResultFromErrno(errno != 0 ? errno : EIO);
+    return nullptr;
+  }
+  std::setvbuf(f, nullptr, _IOFBF, 2048);
+  ioResult = platform::io::Ok;
+  return makeFileSink(f);
+}
+
+platform::Printer& reportPrinter() {
+  static platform::Printer printer("ZELK_PRINTER", "ZELK.PRN");
+  return printer;
+}
+
+Report::~Report() { closeQuietly(); }
+
+void Report::open(std::unique_ptr<ReportSink> sink, std::string outputFileName) {
+  closeQuietly();
+  sink_ = std::move(sink);
+  outputFileName_ = std::move(outputFileName);
+  failed_ = false;
+  sortOrder.reset();
+  columnSortOrder.reset();
+  if (sink_) track(this);
+}
+
+void Report::close() {
+  if (!sink_) return;
+  const int result = sink_->close();
+  sink_.reset();
+  untrack(this);
+  if (!failed_) checkIo(result);
+}
+
+void Report::closeQuietly() {
+  if (!sink_) return;
+  (void)sink_->close();
+  sink_.reset();
+  untrack(this);
+}
+
+void Report::send(std::string_view bytes) {
+  if (failed_) return;
+  const int result = sink_ ? sink_->write(bytes) : platform::io::NotOpen;
+  const bool wasProceeding = runState().proceed;
+  checkIo(result);
+  // Back to the main menu: further output of this run is dropped instead of
+  // repeating the same error for every line until the caller notices.
+  if (result != 0 && wasProceeding && !runState().proceed) failed_ = true;
+}
+
+void Report::echo(std::string_view text) {
+  if (settings().screenOutput) platform::screen().write(text);
+}
+
+bool Report::sinkReady() { return sink_ == nullptr || sink_->ready(); }
+
+void reportNewLine(Report& r) {
+  r.send(kReportLineEnd);
+  Report::echo("\n");
+}
+
+void reportBlankLine(Report& r) {
+  reportNewLine(r);
+  reportNewLine(r);
+}
+
+void reportText(Report& r, std::string_view text) {
+  r.send(text);
+  Report::echo(text);
+}
+
+void reportLine(Report& r, std::string_view text) {
+  reportText(r, text);
+  reportNewLine(r);
+}
+
+std::string fieldText(std::string_view text, int width) {
+  const std::size_t field = static_cast<std::size_t>(std::max(width - 1, 0));
+  std::string cut(text.substr(0, field));
+  return std::string(field - cut.size(), ' ') + cut + " ";
+}
+
+void reportField(Report& r, std::string_view text, int width) {
+  reportText(r, fieldText(text, width));
+}
+
+void reportNumber(Report& r, double value, int width, int decimals) {
+  reportText(r, reportNumberText(value, width, decimals));
+}
+
+void reportOnlyLine(Report& r, std::string_view text) {
+  r.send(text);
+  r.send(kReportLineEnd);
+}
+
+void reportOnlyText(Report& r, std::string_view text) { r.send(text); }
+
+void showStatus(std::string_view text) {
+  auto& s = platform::screen();
+  s.write("\n\n\n");
+  s.write(text.substr(0, 80));
+}
+
+std::string printerCodeBytes(std::string_view codes) {
+  std::string bytes;
+  const std::size_t first = codes.find('\\');
+  if (first == std::string_view::npos) return bytes;
+  int value = 0, digits = 0;
+  for (std::size_t i = first + 1; i < codes.size(); ++i) {
+    const char c = codes[i];
+    if (c == '\\') {
+      bytes.push_back(static_cast<char>(value % 256));
+      value = digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 3) {
+      value = value * 10 + (c - '0');
+      ++digits;
+    }
+  }
+  bytes.push_back(static_cast<char>(value % 256));
+  return bytes;
+}
+
+void sendPrinterCodes(Report& r, std::string_view codes) {
+  const std::string bytes = printerCodeBytes(codes);
+  if (!bytes.empty()) r.send(bytes);
+}
+
+void closeOpenReports() {
+  // Copy: closing takes each report off the list.
+  const std::vector<Report*> reports = openReports();
+  for (Report* r : reports) r->closeQuietly();
+}
+
+}  // namespace zk
