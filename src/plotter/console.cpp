@@ -54,8 +54,8 @@ void Console::finish() {
 
 void Console::ioError(int ioResult, std::string_view fileName, int lineNumber,
                       std::string_view token) {
-  std::string text = " I/O ERROR " + std::to_string(ioResult) + " (" +
-                     std::string(ioResultText(ioResult)) + ")";
+  std::string text =
+      " I/O ERROR " + std::to_string(ioResult) + " (" + std::string(ioResultText(ioResult)) + ")";
   text += fileName.empty() ? std::string(" IN KEYBOARD INPUT")
                            : " IN FILE \"" + std::string(fileName) + "\"";
   if (lineNumber > 0) text += ", LINE " + std::to_string(lineNumber);
@@ -66,18 +66,30 @@ void Console::ioError(int ioResult, std::string_view fileName, int lineNumber,
 std::string_view ioResultText(int ioResult) {
   namespace io = platform::io;
   switch (ioResult) {
-    case io::Ok: return "no error";
-    case io::FileNotFound: return "file not found";
-    case io::PathNotFound: return "path not found";
-    case io::TooManyOpenFiles: return "too many open files";
-    case io::AccessDenied: return "file access denied";
-    case io::ReadPastEnd: return "read past end of file";
-    case io::DiskFull: return "disk write error";
-    case io::NotOpen: return "file not open";
-    case io::BadNumber: return "invalid numeric format";
-    case io::DeviceWriteFault: return "device write fault";
-    case io::DeviceReadFault: return "device read fault";
-    default: return "input/output error";
+    case io::Ok:
+      return "no error";
+    case io::FileNotFound:
+      return "file not found";
+    case io::PathNotFound:
+      return "path not found";
+    case io::TooManyOpenFiles:
+      return "too many open files";
+    case io::AccessDenied:
+      return "file access denied";
+    case io::ReadPastEnd:
+      return "read past end of file";
+    case io::DiskFull:
+      return "disk write error";
+    case io::NotOpen:
+      return "file not open";
+    case io::BadNumber:
+      return "invalid numeric format";
+    case io::DeviceWriteFault:
+      return "device write fault";
+    case io::DeviceReadFault:
+      return "device read fault";
+    default:
+      return "input/output error";
   }
 }
 

@@ -153,8 +153,7 @@ class Run {
       if (first && options_.args.size() >= 2) {
         name = options_.args[1];
       } else {
-        std::optional<std::string> answer =
-            ask(" Enter parmfile specification [PARMFILE.KLD]: ");
+        std::optional<std::string> answer = ask(" Enter parmfile specification [PARMFILE.KLD]: ");
         if (!answer) return false;
         name = answer->empty() ? "PARMFILE.KLD" : *answer;
       }
@@ -191,8 +190,8 @@ class Run {
     errno = 0;
     std::error_code ec;
     if (!fs::is_directory(name, ec)) {
-      destinationFile_ = std::make_unique<std::ofstream>(
-          name, std::ios::binary | std::ios::out | std::ios::trunc);
+      destinationFile_ =
+          std::make_unique<std::ofstream>(name, std::ios::binary | std::ios::out | std::ios::trunc);
     }
     if (!destinationFile_ || !destinationFile_->is_open()) {
       int code = destinationFile_ ? platform::ioResultFromErrno(errno) : platform::io::AccessDenied;
@@ -217,7 +216,8 @@ class Run {
     if (!params_.translate) return 0;
     if (readingTable) console_.line(" READING OF LABEL TRANSLATION TABLE BEGINS");
     TranslationTable scratch;
-    TableReadResult result = readTranslationTable(*reader_, readingTable ? table_ : scratch, console_);
+    TableReadResult result =
+        readTranslationTable(*reader_, readingTable ? table_ : scratch, console_);
     if (result.ioResult != 0) {
       console_.ioError(result.ioResult, treeName_, result.line, result.token);
       return result.ioResult;

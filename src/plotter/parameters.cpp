@@ -17,8 +17,38 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 enum class Kind { Letter, YesNo, Number };
 
 enum class Label {
-  PL, DI, VE, HO, TI, DR, RO, FO, XU, YU, XS, YS, XP, YP, XO, YO,
-  PE, WI, TH, TW, LH, SP, GA, LR, PO, TR, SE, SI, PR, ST, RE, BI,
+  PL,
+  DI,
+  VE,
+  HO,
+  TI,
+  DR,
+  RO,
+  FO,
+  XU,
+  YU,
+  XS,
+  YS,
+  XP,
+  YP,
+  XO,
+  YO,
+  PE,
+  WI,
+  TH,
+  TW,
+  LH,
+  SP,
+  GA,
+  LR,
+  PO,
+  TR,
+  SE,
+  SI,
+  PR,
+  ST,
+  RE,
+  BI,
 };
 
 struct LabelInfo {
@@ -133,8 +163,8 @@ constexpr PrinterPreset kPrinters[] = {
     {'T', PrinterType::T, 70.866, 70.866, 19, 25, 10.5, 0, 1350, 24, 4},
 };
 
-void setArea(PlotParameters& p, double units, double xs, double ys, double xp, double yp,
-             char xo, char yo) {
+void setArea(PlotParameters& p, double units, double xs, double ys, double xp, double yp, char xo,
+             char yo) {
   p.xUnits = units;
   p.yUnits = units;
   p.xSize = xs;
@@ -314,20 +344,47 @@ ParameterResult readParameters(std::istream& in, PlotParameters& p, Console& con
         return result;
       }
       switch (info->label) {
-        case Label::RO: p.rotation = value; break;
-        case Label::XU: p.xUnits = value; break;
-        case Label::YU: p.yUnits = value; break;
-        case Label::XS: p.xSize = value; break;
-        case Label::YS: p.ySize = value; break;
-        case Label::XP: p.xPos = value; break;
-        case Label::YP: p.yPos = value; break;
-        case Label::TH: p.treeHeight = value; break;
-        case Label::TW: p.treeWidth = value; break;
-        case Label::LH: p.labelHeight = value; break;
-        case Label::SP: p.labelSpacing = value; break;
-        case Label::GA: p.labelGap = value; break;
-        case Label::LR: p.labelRotation = value; break;
-        default: break;
+        case Label::RO:
+          p.rotation = value;
+          break;
+        case Label::XU:
+          p.xUnits = value;
+          break;
+        case Label::YU:
+          p.yUnits = value;
+          break;
+        case Label::XS:
+          p.xSize = value;
+          break;
+        case Label::YS:
+          p.ySize = value;
+          break;
+        case Label::XP:
+          p.xPos = value;
+          break;
+        case Label::YP:
+          p.yPos = value;
+          break;
+        case Label::TH:
+          p.treeHeight = value;
+          break;
+        case Label::TW:
+          p.treeWidth = value;
+          break;
+        case Label::LH:
+          p.labelHeight = value;
+          break;
+        case Label::SP:
+          p.labelSpacing = value;
+          break;
+        case Label::GA:
+          p.labelGap = value;
+          break;
+        case Label::LR:
+          p.labelRotation = value;
+          break;
+        default:
+          break;
       }
       ++lines.line;  // the rest of the number's line is skipped
       continue;
@@ -366,26 +423,59 @@ ParameterResult readParameters(std::istream& in, PlotParameters& p, Console& con
         }
         setLetter(p.diagram, c, "CEY");
         break;
-      case Label::VE: setLetter(p.vertical, c, "VGTBD"); break;
-      case Label::HO: setLetter(p.horizontal, c, "SNF"); break;
-      case Label::DR: setLetter(p.drawing, c, "RS"); break;
-      case Label::XO: setLetter(p.xAlign, c, "OCRL"); break;
-      case Label::YO: setLetter(p.yAlign, c, "OCAB"); break;
+      case Label::VE:
+        setLetter(p.vertical, c, "VGTBD");
+        break;
+      case Label::HO:
+        setLetter(p.horizontal, c, "SNF");
+        break;
+      case Label::DR:
+        setLetter(p.drawing, c, "RS");
+        break;
+      case Label::XO:
+        setLetter(p.xAlign, c, "OCRL");
+        break;
+      case Label::YO:
+        setLetter(p.yAlign, c, "OCAB");
+        break;
       case Label::FO:
         if (c >= '1' && c <= '9') p.font = c - '0';
         break;
-      case Label::PR: applyPrinterPreset(p, c); break;
-      case Label::TI: setYesNo(p.tipsAtFullHeight, c); break;
-      case Label::PE: setYesNo(p.secondPen, c); break;
-      case Label::WI: setYesNo(p.keepWidth, c); break;
-      case Label::PO: setYesNo(p.labelLevel, c); break;
-      case Label::TR: setYesNo(p.translate, c); break;
-      case Label::SE: setYesNo(p.selectTrees, c); break;
-      case Label::SI: setYesNo(p.scaleToFit, c); break;
-      case Label::ST: setYesNo(p.waitBeforePlot, c); break;
-      case Label::RE: setYesNo(p.negativeLengths, c); break;
-      case Label::BI: setYesNo(p.printerService, c); break;
-      default: break;
+      case Label::PR:
+        applyPrinterPreset(p, c);
+        break;
+      case Label::TI:
+        setYesNo(p.tipsAtFullHeight, c);
+        break;
+      case Label::PE:
+        setYesNo(p.secondPen, c);
+        break;
+      case Label::WI:
+        setYesNo(p.keepWidth, c);
+        break;
+      case Label::PO:
+        setYesNo(p.labelLevel, c);
+        break;
+      case Label::TR:
+        setYesNo(p.translate, c);
+        break;
+      case Label::SE:
+        setYesNo(p.selectTrees, c);
+        break;
+      case Label::SI:
+        setYesNo(p.scaleToFit, c);
+        break;
+      case Label::ST:
+        setYesNo(p.waitBeforePlot, c);
+        break;
+      case Label::RE:
+        setYesNo(p.negativeLengths, c);
+        break;
+      case Label::BI:
+        setYesNo(p.printerService, c);
+        break;
+      default:
+        break;
     }
     ++lines.line;
   }

@@ -34,62 +34,63 @@ enum class PrinterType : int { C = 0, E = 1, K = 2, T = 3, O = 4 };
 struct PlotParameters {
   // Device ("PL") and its preset values.
   PlotDevice device = PlotDevice::Hpgl;
-  char deviceLetter = 'H';  // the "PL" letter that loaded the preset (A, E or S pick the screen mode)
-  double xUnits = 400;      // XU: device units per cm along X
-  double yUnits = 400;      // YU
-  double xSize = 24;        // XS: plotting area, cm
-  double ySize = 18;        // YS
-  double xPos = 12.89;      // XP: reference point of the drawing, cm
-  double yPos = 9.905;      // YP
-  char xAlign = 'C';        // XO: O own origin, C centred, R right of XP, L left of XP
-  char yAlign = 'C';        // YO: O own origin, C centred, A above YP, B below YP
-  bool secondPen = true;    // PE: labels drawn with pen 2
+  char deviceLetter =
+      'H';                // the "PL" letter that loaded the preset (A, E or S pick the screen mode)
+  double xUnits = 400;    // XU: device units per cm along X
+  double yUnits = 400;    // YU
+  double xSize = 24;      // XS: plotting area, cm
+  double ySize = 18;      // YS
+  double xPos = 12.89;    // XP: reference point of the drawing, cm
+  double yPos = 9.905;    // YP
+  char xAlign = 'C';      // XO: O own origin, C centred, R right of XP, L left of XP
+  char yAlign = 'C';      // YO: O own origin, C centred, A above YP, B below YP
+  bool secondPen = true;  // PE: labels drawn with pen 2
   // Largest pixel indices of the graphics screen, learnt when "PL" A, E or S was read.
   int screenMaxX = 0;
   int screenMaxY = 0;
 
   // Printer ("PR") and its preset values.
-  bool printerSelected = false;       // a "PR" line came after the last "PL" line
+  bool printerSelected = false;  // a "PR" line came after the last "PL" line
   PrinterType printer = PrinterType::E;
-  int dotsPerLine = 900;              // D
-  int pinsPerPass = 8;                // P
-  int bytesPerColumn = 1;             // B
-  bool printerService = true;         // BI: Y through the system's printer, N to the destination
+  int dotsPerLine = 900;       // D
+  int pinsPerPass = 8;         // P
+  int bytesPerColumn = 1;      // B
+  bool printerService = true;  // BI: Y through the system's printer, N to the destination
 
   // Tree style.
-  char diagram = 'C';           // DI: C, E or Y (E and Y load a style preset)
-  char vertical = 'D';          // VE: V, G, T, B or D (depth-axis positions)
-  char horizontal = 'S';        // HO: S, N or F (tip-axis positions of inner nodes)
-  bool tipsAtFullHeight = true; // TI
-  char drawing = 'S';           // DR: R rectangular, S straight
-  double rotation = 0;          // RO, degrees as read
-  int font = 1;                 // FO: font file "FONT1".."FONT9"
+  char diagram = 'C';            // DI: C, E or Y (E and Y load a style preset)
+  char vertical = 'D';           // VE: V, G, T, B or D (depth-axis positions)
+  char horizontal = 'S';         // HO: S, N or F (tip-axis positions of inner nodes)
+  bool tipsAtFullHeight = true;  // TI
+  char drawing = 'S';            // DR: R rectangular, S straight
+  double rotation = 0;           // RO, degrees as read
+  int font = 1;                  // FO: font file "FONT1".."FONT9"
 
   // Sizes.
-  bool keepWidth = true;     // WI: Y fit labels to TW, N derive TW from the labels
-  double treeHeight = 12.5;  // TH, cm
-  double treeWidth = 25.5;   // TW, cm
-  double labelHeight = 0.5;  // LH, cm
-  double labelSpacing = 1.0; // SP, in units of 0.75 label heights (as read)
-  double labelGap = 1.0;     // GA, in units of 0.5 label heights (as read)
-  double labelRotation = 0;  // LR, degrees as read
-  bool labelLevel = false;   // PO: a label counts as one more level below its node
-  bool scaleToFit = true;    // SI
+  bool keepWidth = true;      // WI: Y fit labels to TW, N derive TW from the labels
+  double treeHeight = 12.5;   // TH, cm
+  double treeWidth = 25.5;    // TW, cm
+  double labelHeight = 0.5;   // LH, cm
+  double labelSpacing = 1.0;  // SP, in units of 0.75 label heights (as read)
+  double labelGap = 1.0;      // GA, in units of 0.5 label heights (as read)
+  double labelRotation = 0;   // LR, degrees as read
+  bool labelLevel = false;    // PO: a label counts as one more level below its node
+  bool scaleToFit = true;     // SI
 
   // Run-time switches.
-  bool translate = false;       // TR: the tree file starts with a translation table
-  bool selectTrees = false;     // SE: ask for tree numbers
-  bool waitBeforePlot = false;  // ST: wait for Enter before each drawing
-  bool negativeLengths = false; // RE: keep negative lengths, signed depth differences
+  bool translate = false;        // TR: the tree file starts with a translation table
+  bool selectTrees = false;      // SE: ask for tree numbers
+  bool waitBeforePlot = false;   // ST: wait for Enter before each drawing
+  bool negativeLengths = false;  // RE: keep negative lengths, signed depth differences
 
   // Derived once after the whole file has been read (deriveValues).
-  int labelLevelStep = 0;        // 1 when PO is Y, else 0
-  double gapCm = 0;              // GA x 0.5 x LH
-  double spacingCm = 0;          // SP x 0.75 x LH
-  double rotationRadians = 0;    // RO x pi / 180
-  double labelAngle = 0;         // LR x pi / 180 + RO (radians) - pi / 2
-  double unitRatio = 1;          // YU / XU
-  double savedLabelHeight = 0;   // LH and SP (cm) as derived; restored before each tree
+  int labelLevelStep = 0;       // 1 when PO is Y, else 0
+  double gapCm = 0;             // GA x 0.5 x LH
+  double spacingCm = 0;         // SP x 0.75 x LH
+  double rotationRadians = 0;   // RO x pi / 180
+  double labelAngle = 0;        // LR x pi / 180 + RO (radians) - pi / 2
+  double unitRatio = 1;         // YU / XU
+  double savedLabelHeight = 0;  // LH and SP (cm) as derived; restored before each tree
   double savedSpacingCm = 0;
 
   // Working label height and spacing (cm) for the tree being fitted; fitting
@@ -132,11 +133,12 @@ struct ScreenProbe {
 using ScreenProber = std::function<ScreenProbe(char letter)>;
 
 struct ParameterResult {
-  bool accepted = true;      // every label was recognised
-  bool graphicsError = false;  // the graphics screen could not be opened ("Graphics error - " shown)
-  int ioResult = 0;          // an input error (platform::io) ended the reading
-  int line = 0;              // ... on this line of the file
-  std::string token;         // ... at this text
+  bool accepted = true;  // every label was recognised
+  bool graphicsError =
+      false;          // the graphics screen could not be opened ("Graphics error - " shown)
+  int ioResult = 0;   // an input error (platform::io) ended the reading
+  int line = 0;       // ... on this line of the file
+  std::string token;  // ... at this text
   bool ok() const { return accepted && !graphicsError && ioResult == 0; }
 };
 
@@ -147,7 +149,7 @@ struct ParameterResult {
 // (the caller reports them with the file name); a graphics screen that cannot
 // be opened stops with the "Graphics error - " message shown. `probe` is asked
 // only for "PL" A, E and S, and the banner is shown again after it.
-[[nodiscard]] ParameterResult readParameters(std::istream& in, PlotParameters& p,
-                                             Console& console, const ScreenProber& probe);
+[[nodiscard]] ParameterResult readParameters(std::istream& in, PlotParameters& p, Console& console,
+                                             const ScreenProber& probe);
 
 }  // namespace klados

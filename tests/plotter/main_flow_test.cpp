@@ -1,0 +1,376 @@
+#include "plotter/main_flow.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plotter/console.h"
+#include "plotter/plot_backend.h"
+#include "plotter_test_support.h"
+
+namespace klados {
+namespace {
+
+using klados::testing::describe;
+using klados::testing::ScratchDir;
+
+// Records what the flow asks of the drawing steps.
+class RecordingBackend : public PlotBackend {
+ public:
+  std::vector<std::string> calls;
+  int drawResult = 0;
+
+  void computeLayout(PlotTree& tree, const PlotParameters&) override {
+    calls.push_back("layout " + describe(tree.root));
+  }
+  int loadFont(std::istream& file, Console&) override {
+    std::string first;
+    std::getline(file, first);
+    calls.push_back("font " + first);
+    return 0;
+  }
+  void fitToPage(PlotTree&, PlotParameters& p) override {
+    calls.push_back("fit " + std::to_string(p.fitLabelHeight).substr(0, 4));
+    p.fitLabelHeight = 0.01;  // fitting may shrink it; the flow restores it per tree
+  }
+  int drawTree(PlotTree&, const PlotParameters&, std::ostream* destination, Console&) override {
+    calls.push_back(destination ? "draw" : "draw (no stream)");
+    if (destination) *destination << "PLOT\r\n";
+    return drawResult;
+  }
+};
+
+struct Outcome {
+  int code = 0;
+  std::string transcript;
+};
+
+Outcome run(std::vector<std::string> args, const std::string& keyboard, PlotBackend& backend) {
+  std::istringstream in(keyboard);
+  std::ostringstream out;
+  Console console(in, out, false, true);
+  RunOptions options;
+  options.args = std::move(args);
+  options.probe = [](char) { return ScreenProbe{false, 0, 0, "no display"}; };
+  Outcome o;
+  o.code = runKlados(options, console, backend);
+  o.transcript = out.str();
+  return o;
+}
+
+const char* const kHead =
+    " KLADOS VERSION 1.4\n"
+    "\n"
+    " READING OF PARAMETERS BEGINS\n";
+
+std::string cycle(bool font = false) {
+  std::string text =
+      " READING OF DIAGRAM BEGINS\n"
+      " READING OF DIAGRAM COMPLETED\n"
+      " CALCULATION OF DIAGRAM BEGINS\n"
+      " CALCULATION OF DIAGRAM COMPLETED\n";
+  if (font) text += " LOADING OF FONT BEGINS\n LOADING OF FONT COMPLETED\n";
+  return text + " DRAWING OF DIAGRAM BEGINS\n DRAWING OF DIAGRAM COMPLETED\n";
+}
+
+class MainFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("three.kld", "((A:1,B:1):1,C:2);\n(D,\nE);\n((:1,:1):1,:2);\n");
+    dir.write("parm", "PL O\n");
+    dir.write("FONT1", "font file\n");
+  }
+  ScratchDir dir;
+  RecordingBackend backend;
+};
+
+TEST_F(MainFlow, ThreeParametersNoPromptAllTreesInOrder) {
+  Outcome o = run({"three", "parm", "out.plt"}, "", backend);
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" + cycle(true) +
+                              cycle() + cycle() + " EXECUTION TERMINATED\n");
+  // The font is loaded once, before the first tree with labels; the label
+  // size is restored before every fit.
+  EXPECT_EQ(backend.calls,
+            (std::vector<std::string>{"layout ((A:1,B:1):1,C:2)", "font font file", "fit 0.50",
+                                      "draw", "layout (D,E)", "fit 0.50", "draw",
+                                      "layout ((:1,:1):1,:2)", "fit 0.50", "draw"}));
+  EXPECT_EQ(dir.read("out.plt"), "PLOT\r\nPLOT\r\nPLOT\r\n");
+}
+
+TEST_F(MainFlow, PromptsForMissingNamesAndAddsKldOnlyToTreeFiles) {
+  dir.write("settings.kld", "PL O\n");
+  // "three" is found as three.kld; "settings" is not found as settings.kld;
+  // the default parameter file name is PARMFILE.KLD.
+  Outcome o = run({}, "nothere\nthree\nsettings\n\n", backend);
+  EXPECT_EQ(o.transcript, std::string(kHead) +
+                              "\n Enter treefile specification: nothere\n"
+                              " Cannot find file \"NOTHERE.KLD\"\n"
+                              "\n Enter treefile specification: three\n"
+                              "\n Enter parmfile specification [PARMFILE.KLD]: settings\n"
+                              " Cannot find file \"SETTINGS\"\n"
+                              "\n Enter parmfile specification [PARMFILE.KLD]: \n"
+                              " Cannot find file \"PARMFILE.KLD\"\n"
+                              "\n Enter parmfile specification [PARMFILE.KLD]: \n"
+                              " EXECUTION TERMINATED\n");
+  EXPECT_EQ(o.code, 0);
+  EXPECT_TRUE(backend.calls.empty());
+}
+
+TEST_F(MainFlow, EmptyTreeFileAnswerEndsAtOnce) {
+  Outcome o = run({}, "\nthree\n", backend);
+  EXPECT_EQ(o.transcript, std::string(kHead) +
+                              "\n Enter treefile specification: \n"
+                              " EXECUTION TERMINATED\n");
+  EXPECT_EQ(run({}, "", backend).transcript,
+            std::string(kHead) + "\n Enter treefile specification: \n EXECUTION TERMINATED\n");
+}
+
+TEST_F(MainFlow, NumberedModeRereadsAndRejectsMissingTrees) {
+  dir.write("parm", "PL O\nSE Y\n");
+  Outcome o = run({"three.kld", "parm", "out"}, "2\n1\n\n3\n0\n", backend);
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
+                              "\n Enter number of tree to plot: 2\n" + cycle(true) +
+                              "\n Enter number of tree to plot: 1\n" + cycle() +
+                              "\n Enter number of tree to plot: \n"
+                              "\n Enter number of tree to plot: 3\n" +
+                              cycle() +
+                              "\n Enter number of tree to plot: 0\n"
+                              " EXECUTION TERMINATED\n");
+  EXPECT_EQ(backend.calls[0], "layout (D,E)");
+  EXPECT_EQ(backend.calls[1], "font font file");
+  EXPECT_EQ(backend.calls[4], "layout ((A:1,B:1):1,C:2)");
+  EXPECT_EQ(backend.calls[7], "layout ((:1,:1):1,:2)");
+
+  for (const char* answer : {"5\n", "4\n", "2\n5\n"}) {
+    RecordingBackend other;
+    Outcome bad = run({"three.kld", "parm", "out"}, answer, other);
+    EXPECT_EQ(bad.code, 0);
+    std::string tail = bad.transcript.substr(bad.transcript.size() - 51);
+    EXPECT_EQ(tail, "\n ERROR: Invalid tree number\n EXECUTION TERMINATED\n") << answer;
+  }
+}
+
+TEST_F(MainFlow, NumberedModeInputFaults) {
+  dir.write("parm", "PL O\nSE Y\n");
+  Outcome letters = run({"three.kld", "parm", "out"}, "two\n", backend);
+  EXPECT_EQ(letters.code, 106);
+  EXPECT_NE(letters.transcript.find(" I/O ERROR 106 (invalid numeric format) IN KEYBOARD INPUT, AT "
+                                    "\"two\"\n EXECUTION TERMINATED\n"),
+            std::string::npos)
+      << letters.transcript;
+  Outcome ended = run({"three.kld", "parm", "out"}, "1\n", backend);
+  EXPECT_EQ(ended.code, 0);
+  EXPECT_NE(ended.transcript.find(cycle(true) + "\n Enter number of tree to plot: \n EXECUTION "
+                                                "TERMINATED\n"),
+            std::string::npos)
+      << ended.transcript;
+}
+
+TEST_F(MainFlow, TranslationTableIsReadAndSkippedOnRereading) {
+  dir.write("table.kld", "2\nA1 Oak_tree\nB2 Elm\n(A1,B2,C3);\n(B2,A1);\n");
+  dir.write("parm", "PL O\nTR Y\nSE Y\n");
+  Outcome o = run({"table", "parm", "out"}, "2\n1\n-1\n", backend);
+  EXPECT_EQ(o.transcript.find(std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
+                              " READING OF LABEL TRANSLATION TABLE BEGINS\n"
+                              " READING OF LABEL TRANSLATION TABLE COMPLETED\n"
+                              "\n Enter number of tree to plot: 2\n"),
+            0u)
+      << o.transcript;
+  EXPECT_EQ(backend.calls[0], "layout (Elm,Oak tree)");
+  EXPECT_EQ(backend.calls[4], "layout (Oak tree,Elm,C3)");
+
+  dir.write("table.kld", "2\nA1 Oak_tree\nB2\n(A1,B2,C3);\n");
+  Outcome bad = run({"table", "parm", "out"}, "", backend);
+  EXPECT_EQ(bad.transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
+                                " READING OF LABEL TRANSLATION TABLE BEGINS\n"
+                                " ERROR IN LABEL TRANSLATION TABLE\n"
+                                " EXECUTION TERMINATED\n");
+}
+
+TEST_F(MainFlow, FontFileIsNeededOnlyForLabels) {
+  dir.write("bare.kld", "((:1,:1):1,:2);\n");
+  Outcome bare = run({"bare", "parm", "out"}, "", backend);
+  EXPECT_EQ(bare.transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" + cycle() +
+                                 " EXECUTION TERMINATED\n");
+
+  dir.write("parm", "PL O\nFO 3\n");
+  Outcome labelled = run({"three", "parm", "out"}, "", backend);
+  EXPECT_EQ(labelled.transcript,
+            std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
+                " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
+                " CALCULATION OF DIAGRAM BEGINS\n CALCULATION OF DIAGRAM COMPLETED\n"
+                " ERROR: Cannot find file \"FONT3\"\n EXECUTION TERMINATED\n");
+}
+
+TEST_F(MainFlow, RejectedParameterEndsBeforeTheDestination) {
+  dir.write("parm", "XX 3\nPL O\n");
+  Outcome o = run({"three", "parm", "out"}, "", backend);
+  EXPECT_EQ(o.transcript, std::string(kHead) +
+                              " PARAMETER LABEL THAT BEGINS 'XX' IS NOT A LEGITIMATE LABEL\n"
+                              " READING OF PARAMETERS COMPLETED\n"
+                              " EXECUTION TERMINATED\n");
+  EXPECT_FALSE(dir.exists("out"));
+
+  dir.write("parm", "PL O\nTH x\n");
+  Outcome number = run({"three", "parm", "out"}, "", backend);
+  EXPECT_EQ(number.code, 106);
+  EXPECT_EQ(number.transcript,
+            std::string(kHead) +
+                " I/O ERROR 106 (invalid numeric format) IN FILE \"parm\", LINE 2, AT \"x\"\n"
+                " EXECUTION TERMINATED\n");
+
+  dir.write("parm", "PL S\n");
+  Outcome screen = run({"three", "parm", "out"}, "", backend);
+  EXPECT_EQ(screen.transcript, std::string(kHead) +
+                                   "Graphics error - no display\n"
+                                   " EXECUTION TERMINATED\n");
+}
+
+TEST_F(MainFlow, Destinations) {
+  // A printer without the printer service asks for the destination.
+  dir.write("parm", "PL O\nPR E\nBI N\n");
+  Outcome asked = run({"three", "parm"}, "printed\n", backend);
+  EXPECT_NE(asked.transcript.find(" READING OF PARAMETERS COMPLETED\n\n"
+                                  " Enter destination for plotter output (filename or device): "
+                                  "printed\n READING OF DIAGRAM BEGINS\n"),
+            std::string::npos)
+      << asked.transcript;
+  EXPECT_EQ(dir.read("printed"), "PLOT\r\nPLOT\r\nPLOT\r\n");
+
+  // Otherwise, without a third parameter, standard output.
+  dir.write("parm", "PL L\n");
+  RecordingBackend toConsole;
+  Outcome console = run({"three", "parm"}, "\n\n\n", toConsole);
+  EXPECT_NE(console.transcript.find(" DRAWING OF DIAGRAM BEGINS\nPLOT\r\n"), std::string::npos)
+      << console.transcript;
+
+  // The graphics processor board has no stream unless printing.
+  dir.write("parm", "PL P\n");
+  RecordingBackend board;
+  run({"three", "parm", "never"}, "", board);
+  EXPECT_EQ(board.calls[3], "draw (no stream)");
+  EXPECT_FALSE(dir.exists("never"));
+  dir.write("parm", "PL P\nPR C\n");
+  RecordingBackend boardPrinting;
+  run({"three", "parm", "printout"}, "", boardPrinting);
+  EXPECT_EQ(boardPrinting.calls[3], "draw");
+  EXPECT_TRUE(dir.exists("printout"));
+
+  // A destination that cannot be written.
+  dir.write("parm", "PL O\n");
+  std::filesystem::create_directory(dir.path() / "adir");
+  RecordingBackend none;
+  Outcome failed = run({"three", "parm", "adir"}, "", none);
+  EXPECT_NE(failed.code, 0);
+  EXPECT_NE(failed.transcript.find(" I/O ERROR 5 (file access denied) IN FILE \"adir\"\n"
+                                   " EXECUTION TERMINATED\n"),
+            std::string::npos)
+      << failed.transcript;
+  EXPECT_TRUE(none.calls.empty());
+}
+
+TEST_F(MainFlow, PenPlottersWaitForTheOperator) {
+  dir.write("one.kld", "((:1,:1):1,:2);\n");
+  dir.write("parm", "PL B\n");
+  Outcome o = run({"one", "parm", "out"}, "go\n", backend);
+  EXPECT_EQ(o.transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
+                              " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
+                              " CALCULATION OF DIAGRAM BEGINS\n CALCULATION OF DIAGRAM COMPLETED\n"
+                              " DRAWING OF DIAGRAM BEGINS\n"
+                              "\n Press any key to begin plotting ... go\n\n"
+                              " DRAWING OF DIAGRAM COMPLETED\n EXECUTION TERMINATED\n");
+  // No operator input: the run ends instead of waiting for ever.
+  RecordingBackend idle;
+  Outcome eof = run({"one", "parm", "out"}, "", idle);
+  EXPECT_NE(eof.transcript.find("\n Press any key to begin plotting ... \n EXECUTION TERMINATED\n"),
+            std::string::npos)
+      << eof.transcript;
+  EXPECT_EQ(idle.calls, (std::vector<std::string>{"layout ((:1,:1):1,:2)", "fit 0.50"}));
+  // A selected printer needs no operator.
+  dir.write("parm", "PL H\nPR C\n");
+  Outcome printer = run({"one", "parm", "out"}, "", backend);
+  EXPECT_EQ(printer.transcript.find("Press any key"), std::string::npos);
+}
+
+TEST_F(MainFlow, DrawingFaultsEndTheRun) {
+  backend.drawResult = 160;
+  Outcome o = run({"three", "parm", "out"}, "", backend);
+  EXPECT_EQ(o.code, 160);
+  EXPECT_NE(o.transcript.find(" DRAWING OF DIAGRAM BEGINS\n"
+                              " I/O ERROR 160 (device write fault) IN FILE \"out\"\n"
+                              " EXECUTION TERMINATED\n"),
+            std::string::npos)
+      << o.transcript;
+}
+
+TEST_F(MainFlow, TrailingBlankLinesAreNoTree) {
+  dir.write("one.kld", "(A,B);\n\n   \n\n");
+  Outcome o = run({"one", "parm", "out"}, "", backend);
+  EXPECT_EQ(o.transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" + cycle(true) +
+                              " EXECUTION TERMINATED\n");
+  // An unterminated last tree is still drawn.
+  dir.write("one.kld", "(A,B);\n(C,D)\n");
+  RecordingBackend open;
+  Outcome missing = run({"one", "parm", "out"}, "", open);
+  EXPECT_NE(missing.transcript.find(" READING OF DIAGRAM BEGINS\n"
+                                    "  NO ';' AT END OF TREE DESCRIPTION, ';' ASSUMED\n"
+                                    " READING OF DIAGRAM COMPLETED\n"),
+            std::string::npos);
+  EXPECT_EQ(open.calls[4], "layout (C,D)");
+}
+
+#ifdef KLADOS_BINARY
+// The built program, run in a scratch directory with its standard input and
+// output redirected.
+TEST(KladosProgram, EndToEndTranscript) {
+  ScratchDir dir;
+  dir.write("tree.kld", "((:0.50,:0.50):0.75,:1.25);\n");
+  dir.write("parm", "* plot on the HP-GL plotter\nPLOTTER H\nTH 10\n");
+  dir.write("keys", "\n");
+  std::string command = std::string("'") + KLADOS_BINARY + "' tree parm out.plt < keys";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string transcript;
+  char buffer[256];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    transcript.append(buffer, n);
+  int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
+                            " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
+                            " CALCULATION OF DIAGRAM BEGINS\n CALCULATION OF DIAGRAM COMPLETED\n"
+                            " DRAWING OF DIAGRAM BEGINS\n"
+                            "\n Press any key to begin plotting ... \n\n"
+                            " DRAWING OF DIAGRAM COMPLETED\n EXECUTION TERMINATED\n");
+  EXPECT_TRUE(dir.exists("out.plt"));
+}
+
+TEST(KladosProgram, EndToEndLabelledTreeWithoutFont) {
+  ScratchDir dir;
+  dir.write("tree.kld", "((A:0.50,B:0.50):0.75,C:1.25);");
+  dir.write("parm", "PL L\n");
+  std::string command = std::string("'") + KLADOS_BINARY + "' tree.kld parm out.ps < /dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string transcript;
+  char buffer[256];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    transcript.append(buffer, n);
+  int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
+                            " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
+                            " CALCULATION OF DIAGRAM BEGINS\n CALCULATION OF DIAGRAM COMPLETED\n"
+                            " ERROR: Cannot find file \"FONT1\"\n EXECUTION TERMINATED\n");
+}
+#endif
+
+}  // namespace
+}  // namespace klados
