@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "plotter/console.h"
+#include "plotter/drawing.h"
 #include "plotter/main_flow.h"
 #include "plotter/plot_backend.h"
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   options.userBreak = platform::userBreakPending;
 
   klados::Console console(std::cin, std::cout, gColour, isatty(STDIN_FILENO) == 0);
-  klados::NullBackend backend;
+  klados::DrawingBackend backend(platform::graphicsScreen());
   int code = klados::runKlados(options, console, backend);
   console.finish();
   return code;
