@@ -143,7 +143,9 @@ TEST(RankValues, RanksWithoutAveragingAreAPermutation) {
     ASSERT_EQ(values[k], r);
     ++seen[static_cast<size_t>(r)];
     for (size_t m = 0; m < values.size(); ++m) {
-      if (data[m] < data[k]) EXPECT_LT(values[m], values[k]) << "seed " << seed;
+      if (data[m] < data[k]) {
+        EXPECT_LT(values[m], values[k]) << "seed " << seed;
+      }
     }
   }
   for (size_t r = 1; r < seen.size(); ++r) EXPECT_EQ(seen[r], 1) << "rank " << r;
