@@ -1,0 +1,553 @@
+#include "store/big_array.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/io_result.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+
+namespace zk {
+
+bool fitsInMemory = false;
+
+namespace {
+
+using namespace bigarray;
+
+// ---- Little-endian fields of the work file ----
+
+void putInt16(uint8_t* p, int value) {
+  const auto u = static_cast<uint16_t>(static_cast<int16_t>(value));
+  p[0] = static_cast<uint8_t>(u & 0xff);
+  p[1] = static_cast<uint8_t>(u >> 8);
+}
+
+int getInt16(const uint8_t* p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+void putReal(uint8_t* p, double value) {
+  const auto u = std::bit_cast<uint64_t>(value);
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+double getReal(const uint8_t* p) {
+  uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(p[i]) << (8 * i);
+  return std::bit_cast<double>(u);
+}
+
+// Page buffers hold native doubles; the file holds little-endian ones.
+void swapToLittleEndian(double* values, std::size_t count) {
+  if constexpr (std::endian::native != std::endian::little) {
+    for (std::size_t i = 0; i < count; ++i) {
+      uint8_t bytes[8];
+      putReal(bytes, values[i]);
+      std::memcpy(&values[i], bytes, 8);
+    }
+  } else {
+    (void)values;
+    (void)count;
+  }
+}
+
+void swapFromLittleEndian(double* values, std::size_t count) {
+  if constexpr (std::endian::native != std::endian::little) {
+    for (std::size_t i = 0; i < count; ++i) {
+      uint8_t bytes[8];
+      std::memcpy(bytes, &values[i], 8);
+      values[i] = getReal(bytes);
+    }
+  } else {
+    (void)values;
+    (void)count;
+  }
+}
+
+// ---- Whole reads and writes at a position ----
+
+struct Transfer {
+  std::size_t done = 0;
+  int ioCode = 0;  // I/O result of the failing call; 0 for end of file or a short write
+};
+
+Transfer readAt(int fd, void* buffer, std::size_t size, off_t position) {
+  Transfer t;
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (t.done < size) {
+    const ssize_t n = ::pread(fd, p + t.done, size - t.done, position + static_cast<off_t>(t.done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      t.ioCode = platform::ioResultFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    t.done += static_cast<std::size_t>(n);
+  }
+  return t;
+}
+
+Transfer writeAt(int fd, const void* buffer, std::size_t size, off_t position) {
+  Transfer t;
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  while (t.done < size) {
+    const ssize_t n =
+        ::pwrite(fd, p + t.done, size - t.done, position + static_cast<off_t>(t.done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      t.ioCode = platform::ioResultFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    t.done += static_cast<std::size_t>(n);
+  }
+  return t;
+}
+
+// The largest page position a valid file can hold, and the test that a
+// stored real is a whole byte position.
+bool isWholeNumber(double v) { return std::isfinite(v) && v >= 0 && std::floor(v) == v; }
+
+}  // namespace
+
+int64_t bigArraySlotsForBudget(int64_t budget, int totalPages, int pageBytes) {
+  const int64_t fixed = kRecordAllowance + kPerPageAllowance * totalPages;
+  if (budget < fixed) return -1;
+  return (budget - fixed) / (static_cast<int64_t>(pageBytes) + kPerSlotAllowance);
+}
+
+// Everything below the public functions: allocation, the work file, paging.
+struct BigArrayAccess {
+  [[noreturn]] static void fail(BigArrayError code, int ioCode, BigArray* a) {
+    reportBigArrayError(code, ioCode, a);
+  }
+
+  static std::size_t pageElements(const BigArray& a) {
+    return static_cast<std::size_t>(a.rowsPerPage_) * a.colsPerPage_;
+  }
+
+  // Frees buffers and tables and closes the file without writing anything.
+  static void release(BigArray& a) {
+    if (a.fd_ >= 0) ::close(a.fd_);
+    a.fd_ = -1;
+    a.fileOpen_ = false;
+    a.pageMap_.reset();
+    a.slots_.reset();
+    a.pageData_.reset();
+    a.positions_.reset();
+    a.headerBuffer_.reset();
+    a.slotCount_ = 0;
+  }
+
+  // The limits, the slot count and the allocation of tables and page buffers.
+  // `inMemory`: every page gets its own slot (no work file behind the array).
+  static void allocate(BigArray& a, int rowsPerPage, int colsPerPage, int pagesDown,
+                       int pagesAcross, int elementSize, int64_t budget, bool inMemory) {
+    const int64_t totalPages = static_cast<int64_t>(pagesDown) * pagesAcross;
+    const int64_t pageBytes = static_cast<int64_t>(elementSize) * rowsPerPage * colsPerPage;
+    if (rowsPerPage < 1 || colsPerPage < 1 || pagesDown < 1 || pagesAcross < 1 ||
+        elementSize != kRealSize ||
+        static_cast<int64_t>(rowsPerPage) * pagesDown > kMaxExtent ||
+        static_cast<int64_t>(colsPerPage) * pagesAcross > kMaxExtent)
+      fail(BigArrayError::SizeLimits, 0, &a);
+    if (totalPages > kMaxPages) fail(BigArrayError::TooManyPages, 0, &a);
+    if (pageBytes > kMaxPageBytes) fail(BigArrayError::SizeLimits, 0, &a);
+    const int64_t slots =
+        bigArraySlotsForBudget(budget, static_cast<int>(totalPages), static_cast<int>(pageBytes));
+    if (slots < kMinSlots) fail(BigArrayError::TooFewSlots, 0, &a);
+
+    a.rowsPerPage_ = static_cast<uint32_t>(rowsPerPage);
+    a.colsPerPage_ = static_cast<uint32_t>(colsPerPage);
+    a.pagesDown_ = static_cast<uint32_t>(pagesDown);
+    a.pagesAcross_ = static_cast<uint32_t>(pagesAcross);
+    a.rowDiv_ = Divide16(a.rowsPerPage_);
+    a.colDiv_ = Divide16(a.colsPerPage_);
+    a.elementSize_ = elementSize;
+    a.totalPages_ = static_cast<int>(totalPages);
+    a.pageBytes_ = static_cast<int>(pageBytes);
+    // More slots than pages would never be used.
+    a.slotCount_ = static_cast<int>(inMemory ? totalPages : std::min(slots, totalPages));
+
+    const uint64_t largest = platform::largestFreeBlock();
+    const auto T = static_cast<std::size_t>(totalPages);
+    const auto S = static_cast<std::size_t>(a.slotCount_);
+    auto tablesFit = [&](std::size_t bytes) {
+      if (bytes > largest) fail(BigArrayError::NoMemoryForTables, 0, &a);
+    };
+    tablesFit(T * sizeof(uint16_t));
+    a.pageMap_.reset(new (std::nothrow) uint16_t[T]);
+    if (!a.pageMap_) fail(BigArrayError::NoMemoryForTables, 0, &a);
+    tablesFit(T * sizeof(double));
+    a.positions_.reset(new (std::nothrow) double[T]());
+    a.headerBuffer_.reset(new (std::nothrow) uint8_t[kHeaderBytes + 8 * T]);
+    if (!a.positions_ || !a.headerBuffer_) fail(BigArrayError::NoMemoryForTables, 0, &a);
+    tablesFit(S * sizeof(BigArray::Slot));
+    a.slots_.reset(new (std::nothrow) BigArray::Slot[S]);
+    if (!a.slots_) fail(BigArrayError::NoMemoryForTables, 0, &a);
+
+    // Every page buffer must fit; they are taken in one block, zero-filled.
+    if (static_cast<uint64_t>(pageBytes) + sizeof(BigArray::Slot) > largest)
+      fail(BigArrayError::NoMemoryForPages, 0, &a);
+    const std::size_t elements = pageElements(a);
+    a.pageData_.reset(new (std::nothrow) double[S * elements]());
+    if (!a.pageData_) fail(BigArrayError::NoMemoryForPages, 0, &a);
+    for (std::size_t s = 0; s < S; ++s) a.slots_[s].data = a.pageData_.get() + s * elements;
+  }
+
+  // Access counter 0, no page in memory, every slot empty.
+  static void reset(BigArray& a) {
+    a.accessCounter_ = 0;
+    std::fill_n(a.pageMap_.get(), a.totalPages_, kNotInMemory);
+    for (int s = 0; s < a.slotCount_; ++s) {
+      BigArray::Slot& slot = a.slots_[s];
+      slot.pageRow = slot.pageCol = slot.stamp = 0;
+      slot.inUse = slot.dirty = false;
+    }
+  }
+
+  static std::size_t headerAndIndexBytes(const BigArray& a) {
+    return kHeaderBytes + 8 * static_cast<std::size_t>(a.totalPages_);
+  }
+
+  // Header then index at the start of the file: error 12 when the header is
+  // not written whole, 13 when the index is not.
+  static void writeHeaderAndIndex(BigArray& a) {
+    uint8_t* b = a.headerBuffer_.get();
+    putInt16(b + 0, a.pageBytes_);
+    putInt16(b + 2, a.totalPages_);
+    putInt16(b + 4, a.rowsPerPage());
+    putInt16(b + 6, a.colsPerPage());
+    putInt16(b + 8, a.pagesDown());
+    putInt16(b + 10, a.pagesAcross());
+    putInt16(b + 12, a.elementSize_);
+    putReal(b + 14, a.nextFree_);
+    for (int p = 0; p < a.totalPages_; ++p) putReal(b + kHeaderBytes + 8 * p, a.positions_[p]);
+    const std::size_t size = headerAndIndexBytes(a);
+    const Transfer t = writeAt(a.fd_, b, size, 0);
+    if (t.done < static_cast<std::size_t>(kHeaderBytes))
+      fail(BigArrayError::HeaderWrite, t.ioCode, &a);
+    if (t.done < size) fail(BigArrayError::IndexWrite, t.ioCode, &a);
+  }
+
+  // Writes the page in `slot`, giving it a position first if it has none.
+  static void writePage(BigArray& a, BigArray::Slot& slot) {
+    const uint32_t page = slot.pageCol * a.pagesDown_ + slot.pageRow;
+    if (a.positions_[page] == 0) {
+      a.positions_[page] = a.nextFree_;
+      a.nextFree_ += a.pageBytes_;
+      writeHeaderAndIndex(a);
+    }
+    const std::size_t elements = pageElements(a);
+    swapToLittleEndian(slot.data, elements);
+    const Transfer t = writeAt(a.fd_, slot.data, static_cast<std::size_t>(a.pageBytes_),
+                               static_cast<off_t>(a.positions_[page]));
+    swapFromLittleEndian(slot.data, elements);
+    if (t.done < static_cast<std::size_t>(a.pageBytes_))
+      fail(BigArrayError::PageWrite, t.ioCode, &a);
+    ++a.counts_.pageWrites;
+  }
+
+  // Steps the access counter `accesses` times, restarting it as one step
+  // at a time would: after the limit comes 1 with every stamp set to 0.
+  static void advanceCounter(BigArray& a, uint32_t accesses) {
+    const uint32_t c = a.accessCounter_;
+    if (c + accesses <= kCounterLimit) {
+      a.accessCounter_ = c + accesses;
+      return;
+    }
+    // Steps left once the counter stands at the limit; the first restarts it.
+    const uint32_t fromLimit = accesses - (kCounterLimit - c);
+    a.restartCounter();
+    a.accessCounter_ = 1 + (fromLimit - 1) % kCounterLimit;
+  }
+
+  // The page of (pageRow, pageCol) in its slot, after `accesses` accesses.
+  static BigArray::Slot& touchPage(BigArray& a, uint32_t pageRow, uint32_t pageCol,
+                                   uint32_t accesses, bool write) {
+    uint32_t s = a.pageMap_[pageCol * a.pagesDown_ + pageRow];
+    if (s == kNotInMemory) s = a.pageFault(pageRow, pageCol);
+    advanceCounter(a, accesses);
+    BigArray::Slot& slot = a.slots_[s];
+    slot.stamp = static_cast<uint16_t>(a.accessCounter_);
+    if (write) slot.dirty = true;
+    return slot;
+  }
+
+  // Runs down a column: calls use(slot data + offset, count) once per page.
+  template <typename Use>
+  static void columnRun(BigArray& a, int firstRow, int column, std::size_t count, bool write,
+                        Use use) {
+    const uint32_t c = static_cast<uint16_t>(column);
+    const uint32_t pageCol = a.colDiv_.quotient(c);
+    const uint32_t colInPage = c - pageCol * a.colsPerPage_;
+    std::size_t done = 0;
+    while (done < count) {
+      const uint32_t r = static_cast<uint16_t>(firstRow + static_cast<int>(done));
+      const uint32_t pageRow = a.rowDiv_.quotient(r);
+      const uint32_t rowInPage = r - pageRow * a.rowsPerPage_;
+      const auto n = static_cast<uint32_t>(
+          std::min<std::size_t>(a.rowsPerPage_ - rowInPage, count - done));
+      BigArray::Slot& slot = touchPage(a, pageRow, pageCol, n, write);
+      use(slot.data + rowInPage + colInPage * a.rowsPerPage_, done, n);
+      done += n;
+    }
+  }
+
+  // Runs along a row: use(slot data + offset, done, count), stride rowsPerPage.
+  template <typename Use>
+  static void rowRun(BigArray& a, int row, int firstColumn, std::size_t count, bool write,
+                     Use use) {
+    const uint32_t r = static_cast<uint16_t>(row);
+    const uint32_t pageRow = a.rowDiv_.quotient(r);
+    const uint32_t rowInPage = r - pageRow * a.rowsPerPage_;
+    std::size_t done = 0;
+    while (done < count) {
+      const uint32_t c = static_cast<uint16_t>(firstColumn + static_cast<int>(done));
+      const uint32_t pageCol = a.colDiv_.quotient(c);
+      const uint32_t colInPage = c - pageCol * a.colsPerPage_;
+      const auto n = static_cast<uint32_t>(
+          std::min<std::size_t>(a.colsPerPage_ - colInPage, count - done));
+      BigArray::Slot& slot = touchPage(a, pageRow, pageCol, n, write);
+      use(slot.data + rowInPage + colInPage * a.rowsPerPage_, done, n);
+      done += n;
+    }
+  }
+
+  static void create(BigArrayHandle& handle, const std::string& fileName, int rowsPerPage,
+                     int colsPerPage, int pagesDown, int pagesAcross, int elementSize,
+                     int64_t budget) {
+    disposeBigArray(handle, false);
+    if (platform::freeMemory() < static_cast<uint64_t>(kRecordAllowance))
+      fail(BigArrayError::NoMemoryForRecord, 0, nullptr);
+    std::unique_ptr<BigArray> a(new (std::nothrow) BigArray);
+    if (!a) fail(BigArrayError::NoMemoryForRecord, 0, nullptr);
+    const bool inMemory = fitsInMemory;
+    allocate(*a, rowsPerPage, colsPerPage, pagesDown, pagesAcross, elementSize, budget, inMemory);
+    a->fileName_ = fileName;
+    if (!inMemory) {
+      // Private to this run: owner-only, and a symbolic link planted at the
+      // name is refused rather than followed.
+      a->fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (a->fd_ < 0) fail(BigArrayError::CreateFailed, platform::ioResultFromErrno(errno), a.get());
+      struct stat st {};
+      if (::fstat(a->fd_, &st) != 0 || !S_ISREG(st.st_mode))
+        fail(BigArrayError::CreateFailed, platform::io::AccessDenied, a.get());
+      // An existing file keeps its old mode through O_TRUNC; make it private.
+      if ((st.st_mode & 07777) != 0600) (void)::fchmod(a->fd_, 0600);
+    }
+    a->nextFree_ = static_cast<double>(headerAndIndexBytes(*a));
+    a->fileOpen_ = !inMemory;
+    if (!inMemory) writeHeaderAndIndex(*a);
+    reset(*a);
+    handle = std::move(a);
+  }
+
+  static void open(BigArrayHandle& handle, const std::string& fileName, int64_t budget) {
+    disposeBigArray(handle, false);
+    struct stat st {};
+    if (::lstat(fileName.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+      fail(BigArrayError::FileNotFound, 0, nullptr);
+    if (platform::freeMemory() < static_cast<uint64_t>(kRecordAllowance))
+      fail(BigArrayError::NoMemoryForRecord, 0, nullptr);
+    std::unique_ptr<BigArray> a(new (std::nothrow) BigArray);
+    if (!a) fail(BigArrayError::NoMemoryForRecord, 0, nullptr);
+    a->fileName_ = fileName;
+    a->fd_ = ::open(fileName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (a->fd_ < 0) fail(BigArrayError::OpenFailed, platform::ioResultFromErrno(errno), a.get());
+    if (::fstat(a->fd_, &st) != 0 || !S_ISREG(st.st_mode))
+      fail(BigArrayError::OpenFailed, platform::io::AccessDenied, a.get());
+    a->fileOpen_ = true;
+
+    uint8_t header[kHeaderBytes];
+    const Transfer h = readAt(a->fd_, header, sizeof header, 0);
+    if (h.done < sizeof header) fail(BigArrayError::HeaderRead, h.ioCode, a.get());
+    const int pageBytes = getInt16(header + 0);
+    const int totalPages = getInt16(header + 2);
+    const int rowsPerPage = getInt16(header + 4);
+    const int colsPerPage = getInt16(header + 6);
+    const int pagesDown = getInt16(header + 8);
+    const int pagesAcross = getInt16(header + 10);
+    const int elementSize = getInt16(header + 12);
+    const double nextFree = getReal(header + 14);
+    if (rowsPerPage < 1 || colsPerPage < 1 || pagesDown < 1 || pagesAcross < 1 ||
+        elementSize != kRealSize ||
+        pageBytes != static_cast<int64_t>(rowsPerPage) * colsPerPage * elementSize ||
+        totalPages != static_cast<int64_t>(pagesDown) * pagesAcross)
+      fail(BigArrayError::InconsistentFile, 0, a.get());
+
+    allocate(*a, rowsPerPage, colsPerPage, pagesDown, pagesAcross, elementSize, budget, false);
+    const std::size_t indexBytes = 8 * static_cast<std::size_t>(totalPages);
+    uint8_t* index = a->headerBuffer_.get() + kHeaderBytes;
+    const Transfer i = readAt(a->fd_, index, indexBytes, kHeaderBytes);
+    if (i.done < indexBytes) fail(BigArrayError::IndexRead, i.ioCode, a.get());
+
+    // Positions must lie behind the index, on page boundaries, before the
+    // next free position; anything else is not a file this store wrote.
+    const double base = static_cast<double>(headerAndIndexBytes(*a));
+    const double maxEnd = base + static_cast<double>(totalPages) * pageBytes;
+    auto onPageBoundary = [&](double pos) {
+      return isWholeNumber(pos) && pos >= base && std::fmod(pos - base, pageBytes) == 0;
+    };
+    if (!onPageBoundary(nextFree) || nextFree > maxEnd)
+      fail(BigArrayError::InconsistentFile, 0, a.get());
+    for (int p = 0; p < totalPages; ++p) {
+      const double pos = getReal(index + 8 * p);
+      if (pos != 0 && (!onPageBoundary(pos) || pos + pageBytes > nextFree))
+        fail(BigArrayError::InconsistentFile, 0, a.get());
+      a->positions_[p] = pos;
+    }
+    a->nextFree_ = nextFree;
+    reset(*a);
+    handle = std::move(a);
+  }
+
+  static void flush(BigArray& a) {
+    if (!a.fileOpen_) return;
+    for (int s = 0; s < a.slotCount_; ++s) {
+      BigArray::Slot& slot = a.slots_[s];
+      if (slot.inUse && slot.dirty) {
+        writePage(a, slot);
+        slot.dirty = false;
+      }
+    }
+  }
+
+  static void closeFile(BigArray& a, bool withFlush) {
+    if (!a.fileOpen_) return;
+    if (withFlush) {
+      flush(a);
+      writeHeaderAndIndex(a);
+    }
+    const int fd = a.fd_;
+    a.fd_ = -1;
+    a.fileOpen_ = false;
+    if (::close(fd) != 0) fail(BigArrayError::CloseFailed, platform::ioResultFromErrno(errno), &a);
+  }
+};
+
+BigArray::~BigArray() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+uint32_t BigArray::pageFault(uint32_t pageRow, uint32_t pageCol) {
+  // The first free slot, else the least recently used (the first of equals).
+  uint32_t chosen = 0;
+  bool evict = true;
+  uint16_t oldest = UINT16_MAX;
+  for (int s = 0; s < slotCount_; ++s) {
+    const Slot& slot = slots_[s];
+    if (!slot.inUse) {
+      chosen = static_cast<uint32_t>(s);
+      evict = false;
+      break;
+    }
+    if (slot.stamp < oldest) {
+      oldest = slot.stamp;
+      chosen = static_cast<uint32_t>(s);
+    }
+  }
+  Slot& slot = slots_[chosen];
+  if (evict) {
+    // Without a work file every page has its own slot, so this cannot be
+    // reached by a correct caller; losing a page silently would be worse.
+    if (!fileOpen_) reportBigArrayError(BigArrayError::NoSlotInMemory, 0, this);
+    if (slot.dirty) BigArrayAccess::writePage(*this, slot);
+    pageMap_[slot.pageCol * pagesDown_ + slot.pageRow] = bigarray::kNotInMemory;
+    ++counts_.evictions;
+  }
+  const uint32_t page = pageCol * pagesDown_ + pageRow;
+  const std::size_t elements = BigArrayAccess::pageElements(*this);
+  if (positions_[page] != 0) {
+    const Transfer t = readAt(fd_, slot.data, static_cast<std::size_t>(pageBytes_),
+                              static_cast<off_t>(positions_[page]));
+    if (t.done < static_cast<std::size_t>(pageBytes_))
+      reportBigArrayError(BigArrayError::PageRead, t.ioCode, this);
+    swapFromLittleEndian(slot.data, elements);
+    ++counts_.pageReads;
+  } else if (evict) {
+    // A page never written reads as zeros, as it does in a fresh buffer,
+    // not as whatever the evicted page left behind.
+    std::fill_n(slot.data, elements, 0.0);
+  }
+  pageMap_[page] = static_cast<uint16_t>(chosen);
+  slot.pageRow = static_cast<uint16_t>(pageRow);
+  slot.pageCol = static_cast<uint16_t>(pageCol);
+  slot.inUse = true;
+  slot.dirty = false;
+  return chosen;
+}
+
+void BigArray::restartCounter() {
+  for (int s = 0; s < slotCount_; ++s) slots_[s].stamp = 0;
+  accessCounter_ = 1;
+}
+
+void createBigArray(BigArrayHandle& handle, const std::string& fileName, int rowsPerPage,
+                    int colsPerPage, int pagesDown, int pagesAcross, int elementSize,
+                    int64_t budget) {
+  BigArrayAccess::create(handle, fileName, rowsPerPage, colsPerPage, pagesDown, pagesAcross,
+                         elementSize, budget);
+}
+
+void openBigArray(BigArrayHandle& handle, const std::string& fileName, int64_t budget) {
+  BigArrayAccess::open(handle, fileName, budget);
+}
+
+void getColumn(BigArray& array, int firstRow, int column, std::span<double> out) {
+  BigArrayAccess::columnRun(array, firstRow, column, out.size(), false,
+                            [&](const double* p, std::size_t done, uint32_t n) {
+                              std::memcpy(out.data() + done, p, n * sizeof(double));
+                            });
+}
+
+void putColumn(BigArray& array, int firstRow, int column, std::span<const double> values) {
+  BigArrayAccess::columnRun(array, firstRow, column, values.size(), true,
+                            [&](double* p, std::size_t done, uint32_t n) {
+                              std::memcpy(p, values.data() + done, n * sizeof(double));
+                            });
+}
+
+void getRow(BigArray& array, int row, int firstColumn, std::span<double> out) {
+  const std::size_t stride = static_cast<std::size_t>(array.rowsPerPage());
+  BigArrayAccess::rowRun(array, row, firstColumn, out.size(), false,
+                         [&](const double* p, std::size_t done, uint32_t n) {
+                           double* o = out.data() + done;
+                           for (uint32_t i = 0; i < n; ++i) o[i] = p[i * stride];
+                         });
+}
+
+void putRow(BigArray& array, int row, int firstColumn, std::span<const double> values) {
+  const std::size_t stride = static_cast<std::size_t>(array.rowsPerPage());
+  BigArrayAccess::rowRun(array, row, firstColumn, values.size(), true,
+                         [&](double* p, std::size_t done, uint32_t n) {
+                           const double* v = values.data() + done;
+                           for (uint32_t i = 0; i < n; ++i) p[i * stride] = v[i];
+                         });
+}
+
+void disposeBigArray(BigArrayHandle& handle, bool flush) {
+  if (!handle) return;
+  if (handle->fileOpen()) BigArrayAccess::closeFile(*handle, flush);
+  handle.reset();
+}
+
+void flushBigArray(BigArray& array) { BigArrayAccess::flush(array); }
+
+void closeBigArrayFile(BigArray& array, bool flush) { BigArrayAccess::closeFile(array, flush); }
+
+void reportBigArrayError(BigArrayError code, int ioCode, BigArray* array) {
+  bigArrayErrorSink()(code, ioCode);
+  if (array) BigArrayAccess::release(*array);
+  platform::halt(1);
+}
+
+}  // namespace zk
