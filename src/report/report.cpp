@@ -1,8 +1,8 @@
 #include "report/report.h"
 
 #include <algorithm>
-#include <cerrno>
 
+#include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
@@ -24,31 +24,14 @@ class NullSink : public ReportSink {
 
 class FileSink : public ReportSink {
  public:
-  explicit FileSink(std::FILE* f) : file_(f) {}
-  ~FileSink() override {
-    if (file_) std::fclose(file_);
-  }
+  explicit FileSink(std::unique_ptr<platform::OutputFile> f) : file_(std::move(f)) {}
   int write(std::string_view bytes) override {
-    if (!file_) return platform::io::NotOpen;
-    if (bytes.empty()) return platform::io::Ok;
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return failure();
-    return platform::io::Ok;
+    return file_ ? file_->write(bytes) : platform::io::NotOpenForOutput;
   }
-  int close() override {
-    if (!file_) return platform::io::Ok;
-    errno = 0;
-    const int rc = std::fclose(file_);
-    file_ = nullptr;
-    return rc == 0 ? platform::io::Ok : failure();
-  }
+  int close() override { return file_ ? file_->close() : platform::io::Ok; }
 
  private:
-  static int failure() {
-    // A short write without errno is still a failed write to the disk.
-    return errno != 0 ? platform::ioResultFromErrno(errno) : platform::io::DiskFull;
-  }
-  std::FILE* file_;
+  std::unique_ptr<platform::OutputFile> file_;
 };
 
 class PrinterSink : public ReportSink {
@@ -99,8 +82,8 @@ void untrack(Report* r) {
 }  // namespace
 
 std::unique_ptr<ReportSink> makeNullSink() { return std::make_unique<NullSink>(); }
-std::unique_ptr<ReportSink> makeFileSink(std::FILE* file) {
-  return std::make_unique<FileSink>(file);
+std::unique_ptr<ReportSink> makeFileSink(std::unique_ptr<platform::OutputFile> file) {
+  return std::make_unique<FileSink>(std::move(file));
 }
 std::unique_ptr<ReportSink> makePrinterSink(platform::Printer& printer) {
   return std::make_unique<PrinterSink>(printer);
@@ -110,15 +93,10 @@ std::unique_ptr<ReportSink> makeStringSink(std::string& out) {
 }
 
 std::unique_ptr<ReportSink> createFileSink(const std::string& name, int& ioResult) {
-  errno = 0;
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) {
-    ioResult = platform::ioResultFromErrno(errno != 0 ? errno : EIO);
-    return nullptr;
-  }
-  std::setvbuf(f, nullptr, _IOFBF, 2048);
-  ioResult = platform::io::Ok;
-  return makeFileSink(f);
+  auto file = std::make_unique<platform::OutputFile>();
+  ioResult = file->create(name);
+  if (ioResult != platform::io::Ok) return nullptr;
+  return makeFileSink(std::move(file));
 }
 
 platform::Printer& reportPrinter() {

@@ -12,15 +12,15 @@
 // menus) opens it, finishAnalysis closes it. Open reports are closed by the
 // exit handler on every program end, so nothing written is lost.
 #pragma once
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+class OutputFile;
 class Printer;
-}
+}  // namespace platform
 
 namespace zk {
 
@@ -36,9 +36,9 @@ class ReportSink {
 
 // Takes everything and keeps nothing (Screen Only).
 std::unique_ptr<ReportSink> makeNullSink();
-// An open file (owned: closed by the sink).
-std::unique_ptr<ReportSink> makeFileSink(std::FILE* file);
-// Creates (or truncates) the named file with a 2048-byte buffer; the I/O
+// An open output file (owned: closed by the sink).
+std::unique_ptr<ReportSink> makeFileSink(std::unique_ptr<platform::OutputFile> file);
+// Creates (or truncates) the named file with its 2048-byte buffer; the I/O
 // result of the create goes to `ioResult` (nullptr sink on failure).
 std::unique_ptr<ReportSink> createFileSink(const std::string& name, int& ioResult);
 // The program's printer (not owned; close() ends the print job).

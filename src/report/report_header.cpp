@@ -1,11 +1,14 @@
 #include "report/report_header.h"
 
+#include "platform/files.h"
 #include "platform/screen.h"
 #include "report/date_time_text.h"
 #include "report/number_format.h"
+#include "shell/io_check.h"
 #include "shell/run_state.h"
 #include "shell/settings.h"
 #include "tui/colours.h"
+#include "tui/file_prompts.h"
 #include "tui/prompts.h"
 
 namespace zk {
@@ -89,7 +92,7 @@ void writeReportHeader(Report& report, const ReportHeaderFacts& facts) {
        {std::string("*********************"), std::string("*****  Z E L K  *****"),
         std::string("*********************"), std::string("Ver. 2.0a"), std::string(),
         "Date of analysis - " + currentDateText(), "Time of analysis - " + currentTimeText(),
-        std::string(), "Input file name  - " + facts.inputFileName, destinationLine(report),
+        std::string(), "Input file name  - " + inputFileName(), destinationLine(report),
         std::string()})
     reportOnlyLine(report, line);
 
@@ -125,9 +128,10 @@ void finishAnalysis(Report& report, const FinishOptions& options) {
     reportOnlyLine(report, "\f");
     if (toPrinter()) sendPrinterCodes(report, settings().printerResetCodes);
   }
+  if (inputFile().isOpen()) checkIo(inputFile().close());
   report.close();
-  for (RunFile* f : options.files)
-    if (f) f->closeIfOpen();
+  for (platform::OutputFile* f : options.outputFiles)
+    if (f && f->isOpen()) checkIo(f->close());
   if (!(manipulation && options.ranDataEditor)) {
     showStatus("ANALYSIS FINISHED");
     platform::screen().writeLine();

@@ -7,12 +7,16 @@
 
 #include "report/report.h"
 
+namespace platform {
+class OutputFile;
+}
+
 namespace zk {
 
-// What the header says about the run's data.
+// What the header says about the run's data (the input file name comes from
+// the file prompts).
 struct ReportHeaderFacts {
-  std::string inputFileName;  // full name of the input data file
-  std::string title;          // the data set's title line (may be empty)
+  std::string title;  // the data set's title line (may be empty)
   int rows = 0;
   int columns = 0;
 };
@@ -27,27 +31,20 @@ std::string reportAnalysisName(int analysis);
 // nothing is written. Reads currentAnalysis and Settings.
 void writeReportHeader(Report& report, const ReportHeaderFacts& facts);
 
-// Something else the run wrote and finishAnalysis closes (a matrix output or
-// tree order file, the input data file).
-class RunFile {
- public:
-  virtual ~RunFile() = default;
-  // Closes the file when it is open; I/O results go to checkIo.
-  virtual void closeIfOpen() = 0;
-};
-
 struct FinishOptions {
   // Data manipulation that ran the spreadsheet editor ends without the
   // "ANALYSIS FINISHED" wait.
   bool ranDataEditor = false;
-  // Closed in this order after the report.
-  std::vector<RunFile*> files;
+  // The run's other output files (matrix output, tree order), closed after
+  // the report when open.
+  std::vector<platform::OutputFile*> outputFiles;
 };
 
 // Except in data manipulation: report stream only, a blank line, "Analysis
 // finished at - " and the time, a line holding only a form feed, then the
-// printer reset codes for the printer destinations. Then the report and the
-// run's other files are closed, and (unless the data editor ran) the screen
+// printer reset codes for the printer destinations. Then the input data
+// file, the report and the run's other output files are closed (results to
+// checkIo), and (unless the data editor ran) the screen
 // shows "ANALYSIS FINISHED" and waits for a key.
 void finishAnalysis(Report& report, const FinishOptions& options = {});
 

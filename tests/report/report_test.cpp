@@ -17,6 +17,7 @@
 #include "report/title_box.h"
 #include "shell/exit_handler.h"
 #include "shell/io_check.h"
+#include "tui/file_prompts.h"
 
 namespace zk {
 namespace {
@@ -279,7 +280,8 @@ TEST_F(ReportChannel, TitleBoxShadesEvenTitlesOneMoreOnTheRight) {
 void smallReportRun(Report& r) {
   runState().currentAnalysis = analysis::PrincipalComponents;
   settings().transposeData = true;
-  ReportHeaderFacts facts{"/data/DUNE.ZKS", "Dune meadow vegetation", 3, 12};
+  inputFileName() = "/data/DUNE.ZKS";
+  ReportHeaderFacts facts{"Dune meadow vegetation", 3, 12};
   writeReportHeader(r, facts);
   std::vector<std::string> cols, rows = {"Achimill", "Agrostol", "Airaprae"};
   for (int i = 1; i <= 12; ++i) cols.push_back("SITE" + std::to_string(i));
@@ -327,7 +329,7 @@ TEST_F(ReportChannel, PrinterGetsStartAndResetCodesAroundTheReport) {
   runState().currentAnalysis = analysis::Diversity;
   Report r;
   r.open(makePrinterSink(reportPrinter()));
-  writeReportHeader(r, ReportHeaderFacts{"/data/X.ZKS", "", 2, 3});
+  writeReportHeader(r, ReportHeaderFacts{"", 2, 3});
   reportLine(r, "body");
   type(" ");
   finishAnalysis(r);
@@ -354,7 +356,7 @@ TEST_F(ReportChannel, PrinterNotReadyAsksUntilReadyOrEscape) {
     Report r;
     r.open(std::move(sink));
     type("ab");
-    writeReportHeader(r, ReportHeaderFacts{"IN", "", 1, 1});
+    writeReportHeader(r, ReportHeaderFacts{"", 1, 1});
     EXPECT_TRUE(runState().proceed);
     EXPECT_EQ(terminal.pending(), 0u);
     EXPECT_EQ(s->written.substr(0, 2), "\x0f*");
@@ -370,7 +372,7 @@ TEST_F(ReportChannel, PrinterNotReadyAsksUntilReadyOrEscape) {
     Report r;
     r.open(std::move(sink));
     type("\x1b");
-    writeReportHeader(r, ReportHeaderFacts{"IN", "", 1, 1});
+    writeReportHeader(r, ReportHeaderFacts{"", 1, 1});
     EXPECT_FALSE(runState().proceed);
     EXPECT_EQ(s->writes, 0);  // nothing written
   }
