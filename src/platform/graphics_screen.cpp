@@ -352,31 +352,56 @@ Key keyFromSdl(const SDL_Keysym& k, bool* known) {
   const bool shift = (k.mod & KMOD_SHIFT) != 0;
   switch (k.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return keys::Enter;
-    case SDLK_ESCAPE: return keys::Esc;
-    case SDLK_BACKSPACE: return keys::Backspace;
-    case SDLK_TAB: return shift ? keys::ShiftTab : keys::Tab;
-    case SDLK_F1: return keys::F1;
-    case SDLK_F2: return keys::F2;
-    case SDLK_F3: return keys::F3;
-    case SDLK_F4: return keys::F4;
-    case SDLK_F5: return keys::extended(scan::F5);
-    case SDLK_F6: return keys::extended(scan::F6);
-    case SDLK_F7: return keys::extended(scan::F7);
-    case SDLK_F8: return keys::extended(scan::F8);
-    case SDLK_F9: return keys::F9;
-    case SDLK_F10: return keys::F10;
-    case SDLK_HOME: return keys::Home;
-    case SDLK_END: return keys::End;
-    case SDLK_PAGEUP: return keys::PgUp;
-    case SDLK_PAGEDOWN: return keys::PgDn;
-    case SDLK_UP: return keys::Up;
-    case SDLK_DOWN: return keys::Down;
-    case SDLK_LEFT: return ctrl ? keys::CtrlLeft : keys::Left;
-    case SDLK_RIGHT: return ctrl ? keys::CtrlRight : keys::Right;
-    case SDLK_INSERT: return keys::Ins;
-    case SDLK_DELETE: return keys::Del;
-    default: break;
+    case SDLK_KP_ENTER:
+      return keys::Enter;
+    case SDLK_ESCAPE:
+      return keys::Esc;
+    case SDLK_BACKSPACE:
+      return keys::Backspace;
+    case SDLK_TAB:
+      return shift ? keys::ShiftTab : keys::Tab;
+    case SDLK_F1:
+      return keys::F1;
+    case SDLK_F2:
+      return keys::F2;
+    case SDLK_F3:
+      return keys::F3;
+    case SDLK_F4:
+      return keys::F4;
+    case SDLK_F5:
+      return keys::extended(scan::F5);
+    case SDLK_F6:
+      return keys::extended(scan::F6);
+    case SDLK_F7:
+      return keys::extended(scan::F7);
+    case SDLK_F8:
+      return keys::extended(scan::F8);
+    case SDLK_F9:
+      return keys::F9;
+    case SDLK_F10:
+      return keys::F10;
+    case SDLK_HOME:
+      return keys::Home;
+    case SDLK_END:
+      return keys::End;
+    case SDLK_PAGEUP:
+      return keys::PgUp;
+    case SDLK_PAGEDOWN:
+      return keys::PgDn;
+    case SDLK_UP:
+      return keys::Up;
+    case SDLK_DOWN:
+      return keys::Down;
+    case SDLK_LEFT:
+      return ctrl ? keys::CtrlLeft : keys::Left;
+    case SDLK_RIGHT:
+      return ctrl ? keys::CtrlRight : keys::Right;
+    case SDLK_INSERT:
+      return keys::Ins;
+    case SDLK_DELETE:
+      return keys::Del;
+    default:
+      break;
   }
   if (ctrl && k.sym >= SDLK_a && k.sym <= SDLK_z) {
     return Key{static_cast<uint8_t>(k.sym - SDLK_a + 1), 0};
@@ -417,7 +442,8 @@ bool GraphicsScreen::pollWindow(bool wait) {
         if (known) queued_.push_back(k);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (!queued_.empty()) return true;
     got = SDL_PollEvent(&e) != 0;

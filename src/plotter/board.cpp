@@ -13,8 +13,7 @@ ProcessorBoard ProcessorBoard::toFile() {
   std::string name = platform::getEnv("KLADOS_BOARD");
   if (name.empty()) name = "KLADOS.BRD";
   ProcessorBoard board([name](std::string_view bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "ab"),
-                                                       &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "ab"), &std::fclose);
     if (!f) return false;
     return std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
            std::fflush(f.get()) == 0;

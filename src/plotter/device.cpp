@@ -19,7 +19,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kEsc = 27;
 
 // Characters of the incremental plotter's values 0 to 15.
-constexpr char kStepCode[16] = {'C', 'D', 'H', 'L', 'P', 'T', 'X', '1',
+constexpr char kStepCode[16] = {'C', 'D', 'H', 'L', 'P', 'T', 'X',  '1',
                                 '5', '9', '/', '=', '#', '"', '\'', '^'};
 // Longest move along one axis that one step command can carry.
 constexpr long long kLongestStep = 4079;
@@ -32,23 +32,32 @@ std::string fixed82(double v) {
 
 std::string printerStartCodes(PrinterType type) {
   switch (type) {
-    case PrinterType::C: return std::string{kEsc} + "T16";
-    case PrinterType::E: return std::string{kEsc} + "A" + '\x08';
-    case PrinterType::K: return std::string{kEsc} + "%9" + '\x10';
+    case PrinterType::C:
+      return std::string{kEsc} + "T16";
+    case PrinterType::E:
+      return std::string{kEsc} + "A" + '\x08';
+    case PrinterType::K:
+      return std::string{kEsc} + "%9" + '\x10';
     case PrinterType::T:
       return std::string{kEsc} + '\x1a' + "I\n" + "\n" + std::string{kEsc} + "L06\n";
-    case PrinterType::O: break;
+    case PrinterType::O:
+      break;
   }
   return {};
 }
 
 std::string printerEndCodes(PrinterType type) {
   switch (type) {
-    case PrinterType::C: return std::string{kEsc} + "A";
-    case PrinterType::E: return std::string{kEsc} + "2";
-    case PrinterType::K: break;
-    case PrinterType::T: return std::string{kEsc} + '\x1a' + "I\n";
-    case PrinterType::O: break;
+    case PrinterType::C:
+      return std::string{kEsc} + "A";
+    case PrinterType::E:
+      return std::string{kEsc} + "2";
+    case PrinterType::K:
+      break;
+    case PrinterType::T:
+      return std::string{kEsc} + '\x1a' + "I\n";
+    case PrinterType::O:
+      break;
   }
   return {};
 }
@@ -63,8 +72,7 @@ long long roundHalfAway(double v) {
   return std::llround(v);
 }
 
-DeviceDriver::DeviceDriver(const PlotParameters& p, const TreeExtent& extent,
-                           DeviceRoutes routes)
+DeviceDriver::DeviceDriver(const PlotParameters& p, const TreeExtent& extent, DeviceRoutes routes)
     : p_(p), extent_(extent), routes_(routes) {}
 
 void DeviceDriver::write(std::string_view text) {
@@ -106,10 +114,17 @@ int DeviceDriver::startDevice() {
   lastHiX_ = lastLoX_ = lastHiY_ = lastLoY_ = -1;
   counter_ = 0;
   switch (p_.device) {
-    case PlotDevice::IncrementalPlotter: write("CCCCCCCCCC"); break;
-    case PlotDevice::StorageTube: write("\x1b\x0c"); break;
-    case PlotDevice::Hpgl: writeLine("IN;SP1;VS10.0;"); break;
-    case PlotDevice::DuPlotter: break;
+    case PlotDevice::IncrementalPlotter:
+      write("CCCCCCCCCC");
+      break;
+    case PlotDevice::StorageTube:
+      write("\x1b\x0c");
+      break;
+    case PlotDevice::Hpgl:
+      writeLine("IN;SP1;VS10.0;");
+      break;
+    case PlotDevice::DuPlotter:
+      break;
     case PlotDevice::GraphicsScreen: {
       platform::GraphicsScreen* screen = routes_.screen;
       if (screen == nullptr) return kStopRun;
@@ -147,7 +162,8 @@ int DeviceDriver::startDevice() {
       capAndJoin();
       writeLine(fixed82(extent_.lineWidth1) + " setlinewidth newpath ");
       break;
-    case PlotDevice::NoOutput: break;
+    case PlotDevice::NoOutput:
+      break;
   }
   return 0;
 }
@@ -264,19 +280,26 @@ void DeviceDriver::movePen(bool down, double x, double y) {
         writeLine("stroke " + fixed82(x) + fixed82(y) + " moveto ");
       }
       break;
-    case PlotDevice::NoOutput: break;
+    case PlotDevice::NoOutput:
+      break;
   }
 }
 
 void DeviceDriver::selectPen(int pen) {
   if (p_.printerSelected) return;
   switch (p_.device) {
-    case PlotDevice::Hpgl: writeLine(pen == 2 ? "SP2;" : "SP1;"); break;
-    case PlotDevice::DuPlotter: writeLine(pen == 2 ? "P2" : "P1"); break;
+    case PlotDevice::Hpgl:
+      writeLine(pen == 2 ? "SP2;" : "SP1;");
+      break;
+    case PlotDevice::DuPlotter:
+      writeLine(pen == 2 ? "P2" : "P1");
+      break;
     case PlotDevice::ProcessorBoard:
       if (routes_.board != nullptr) routes_.board->send(pen == 2 ? "C 2" : "C 1");
       break;
-    case PlotDevice::Regis: writeLine(pen == 2 ? "W(I2)" : "W(I3)"); break;
+    case PlotDevice::Regis:
+      writeLine(pen == 2 ? "W(I2)" : "W(I3)");
+      break;
     case PlotDevice::PostScript:
       if (pen == 2) {
         writeLine(" stroke" + fixed82(extent_.lineWidth2) + " setlinewidth ");
@@ -286,7 +309,8 @@ void DeviceDriver::selectPen(int pen) {
         capAndJoin();
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -299,7 +323,9 @@ void DeviceDriver::endDevice() {
     case PlotDevice::IncrementalPlotter:
       movePen(false, 0, extent_.height + 50);
       break;
-    case PlotDevice::StorageTube: write(kLineEnd); break;
+    case PlotDevice::StorageTube:
+      write(kLineEnd);
+      break;
     case PlotDevice::Hpgl:
       movePen(false, 0, 0);
       writeLine("SP;");
@@ -313,11 +339,14 @@ void DeviceDriver::endDevice() {
     case PlotDevice::ProcessorBoard:
       if (routes_.board != nullptr) routes_.board->drain();
       break;
-    case PlotDevice::Regis: writeLine("\x1b"); break;
+    case PlotDevice::Regis:
+      writeLine("\x1b");
+      break;
     case PlotDevice::PostScript:
       writeLine(std::string(" /#copies 1 def stroke showpage ") + '\x04');
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

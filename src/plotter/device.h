@@ -76,7 +76,7 @@ class DeviceDriver : public Pen {
   // Per-tree device state.
   long long lastX_ = 0, lastY_ = 0;  // devices 0, 4, 7: last (rounded / screen) position
   int lastHiX_ = -1, lastLoX_ = -1, lastHiY_ = -1, lastLoY_ = -1;  // device 1
-  int counter_ = 0;                  // device 1 points, device 7 draws
+  int counter_ = 0;  // device 1 points, device 7 draws
   bool screenOpenedHere_ = false;
 };
 

@@ -34,8 +34,7 @@ int DrawingBackend::loadFont(std::istream& file, Console& console) {
   }
   console.line(fontSizeMessage(result.required));
   if (result.tooLarge()) {
-    console.line(" ERROR: Font needs more than " + std::to_string(kFontTableSize) +
-                 " integers");
+    console.line(" ERROR: Font needs more than " + std::to_string(kFontTableSize) + " integers");
     return kStopRun;
   }
   if (font_.empty()) console.line(" WARNING: Font defines no characters; labels are left out");

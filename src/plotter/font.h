@@ -29,18 +29,18 @@ namespace klados {
 inline constexpr int kFontTableSize = 4000;
 
 struct FontLoadResult {
-  int ioResult = 0;  // platform::io result: 0, BadNumber (106) or ReadPastEnd (100)
-  int line = 0;      // line of the file where reading failed
-  std::string token; // the text found there
-  int required = 0;  // integers the font needs (the index of its last code)
+  int ioResult = 0;   // platform::io result: 0, BadNumber (106) or ReadPastEnd (100)
+  int line = 0;       // line of the file where reading failed
+  std::string token;  // the text found there
+  int required = 0;   // integers the font needs (the index of its last code)
   bool tooLarge() const { return required > kFontTableSize; }
 };
 
 // One character of the loaded font.
 struct Glyph {
-  int index = 0;  // its entry in the table
-  int height = 0; // h, font units
-  int width = 0;  // w, font units
+  int index = 0;   // its entry in the table
+  int height = 0;  // h, font units
+  int width = 0;   // w, font units
 };
 
 class StrokeFont {

@@ -157,9 +157,14 @@ void computeLayout(PlotTree& tree, const PlotParameters& p) {
   for (PlotNode* n : post) {
     switch (p.vertical) {
       case 'V':
-      case 'G': break;  // the number read after ":"
-      case 'T': n->length = D > 0 ? 1 - n->tipDepth / D : 0; break;
-      case 'B': n->length = D > 0 ? n->rootDepth / D : 0; break;
+      case 'G':
+        break;  // the number read after ":"
+      case 'T':
+        n->length = D > 0 ? 1 - n->tipDepth / D : 0;
+        break;
+      case 'B':
+        n->length = D > 0 ? n->rootDepth / D : 0;
+        break;
       default:  // 'D': the negated width of the subtree
         n->length = n->isLeaf() ? 0 : -(n->rightmostTip->x - n->leftmostTip->x);
         break;
@@ -301,16 +306,32 @@ void fitToPage(PlotTree& tree, PlotParameters& p, const StrokeFont* font) {
 
   // 6. Origin from the alignment.
   switch (p.xAlign) {
-    case 'O': e.originX = p.xPos; break;
-    case 'R': e.originX = p.xPos - e.minX * scale; break;
-    case 'L': e.originX = p.xPos - e.maxX * scale; break;
-    default: e.originX = p.xPos - ((e.minX + e.maxX) / 2) * scale; break;
+    case 'O':
+      e.originX = p.xPos;
+      break;
+    case 'R':
+      e.originX = p.xPos - e.minX * scale;
+      break;
+    case 'L':
+      e.originX = p.xPos - e.maxX * scale;
+      break;
+    default:
+      e.originX = p.xPos - ((e.minX + e.maxX) / 2) * scale;
+      break;
   }
   switch (p.yAlign) {
-    case 'O': e.originY = p.yPos; break;
-    case 'A': e.originY = p.yPos - e.minY * scale; break;
-    case 'B': e.originY = p.yPos - e.maxY * scale; break;
-    default: e.originY = p.yPos - ((e.minY + e.maxY) / 2) * scale; break;
+    case 'O':
+      e.originY = p.yPos;
+      break;
+    case 'A':
+      e.originY = p.yPos - e.minY * scale;
+      break;
+    case 'B':
+      e.originY = p.yPos - e.maxY * scale;
+      break;
+    default:
+      e.originY = p.yPos - ((e.minY + e.maxY) / 2) * scale;
+      break;
   }
 
   // 7. Device units (X units on both axes).

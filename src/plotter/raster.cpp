@@ -49,15 +49,20 @@ void RasterPrinter::setDot(int column, int row) {
   empty_ = false;
   int r = 1, bit = 0;
   switch (p_.printer) {
-    case PrinterType::C: bit = pin; break;
+    case PrinterType::C:
+      bit = pin;
+      break;
     case PrinterType::T:
       r = pin / 6 + 1;
       bit = 5 - pin % 6;
       break;
-    default: bit = 7 - pin; break;  // E and K: the top pin in the highest bit
+    default:
+      bit = 7 - pin;
+      break;  // E and K: the top pin in the highest bit
   }
   if (r > bytes_ || bit < 0 || bit > 7) return;
-  buffer_[static_cast<std::size_t>(r - 1) * dots_ + (column - 1)] |= static_cast<uint8_t>(1u << bit);
+  buffer_[static_cast<std::size_t>(r - 1) * dots_ + (column - 1)] |=
+      static_cast<uint8_t>(1u << bit);
 }
 
 void RasterPrinter::movePen(bool down, double x, double y) {
@@ -170,10 +175,12 @@ void RasterPrinter::outputBand() {
         out += ';';
         out += digitBytes(n);
         for (int column = 1; column <= n; ++column) {
-          for (int r = 1; r <= std::min(bytes_, 4); ++r) out += static_cast<char>(byteAt(r, column));
+          for (int r = 1; r <= std::min(bytes_, 4); ++r)
+            out += static_cast<char>(byteAt(r, column));
         }
         break;
-      case PrinterType::O: break;
+      case PrinterType::O:
+        break;
     }
   }
   if (p_.printer != PrinterType::O) out += '\n';
@@ -193,8 +200,7 @@ void RasterPrinter::drawLabels(const PlotTree& tree, const StrokeFont& font, dou
       const auto g = font.find(static_cast<unsigned char>(ch));
       if (!g || g->height == 0) continue;
       const double scale = height / g->height;
-      const double extent =
-          std::fabs(g->height * c - g->width * s) * scale / p_.unitRatio;
+      const double extent = std::fabs(g->height * c - g->width * s) * scale / p_.unitRatio;
       if (oy <= topX && oy + extent >= bottomX) {
         font.drawGlyph(*g, ox, oy, height, angle, *this);
       } else {

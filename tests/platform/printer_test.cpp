@@ -44,13 +44,18 @@ TEST_F(PrinterTest, FileDestinationIsAppendedTo) {
     Printer p("ZK_TEST_PRINTER", "UNUSED.PRN");
     EXPECT_EQ(p.destination(), file.string());
     EXPECT_TRUE(p.ready());
-    EXPECT_EQ(p.write(std::string("\x1b" "A\0B", 4)), io::Ok);
+    EXPECT_EQ(p.write(std::string("\x1b"
+                                  "A\0B",
+                                  4)),
+              io::Ok);
     EXPECT_EQ(p.close(), io::Ok);
   }
   Printer again("ZK_TEST_PRINTER", "UNUSED.PRN");
   EXPECT_EQ(again.write("more"), io::Ok);
   again.close();
-  EXPECT_EQ(slurp(file), std::string("\x1b" "A\0Bmore", 8));
+  EXPECT_EQ(slurp(file), std::string("\x1b"
+                                     "A\0Bmore",
+                                     8));
 }
 
 TEST_F(PrinterTest, UnsetVariableMeansTheDefaultFileInTheCurrentDirectory) {

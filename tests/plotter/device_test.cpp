@@ -317,8 +317,15 @@ TEST(Printer, StartAndEndCodesOfEveryType) {
     std::string start, end;
   };
   const Case cases[] = {
-      {"C", "\x1bT16", "\x1b" "A"},
-      {"E", std::string("\x1b" "A") + '\x08', "\x1b" "2"},
+      {"C", "\x1bT16",
+       "\x1b"
+       "A"},
+      {"E",
+       std::string("\x1b"
+                   "A") +
+           '\x08',
+       "\x1b"
+       "2"},
       {"K", std::string("\x1b%9") + '\x10', ""},
       {"T", "\x1b\x1aI\n\n\x1bL06\n", "\x1b\x1aI\n"},
       {"O", "", ""},
@@ -347,7 +354,9 @@ TEST(Printer, PrinterServiceRouteGoesToThePrinterNotTheDestination) {
     EXPECT_EQ(rig.out.str(), "");
   }
   unsetenv("KLADOS_PRINTER");
-  EXPECT_EQ(dir.read("printer.out"), "\x1bT16\x1b" "A");
+  EXPECT_EQ(dir.read("printer.out"),
+            "\x1bT16\x1b"
+            "A");
 }
 
 // --- Raster printout -------------------------------------------------------
@@ -409,8 +418,8 @@ TEST(Raster, TypeTSpreadsTwentyFourPinsOverFourBytesOfSix) {
   EXPECT_EQ(rig.raster.byteAt(1, 1), 0x20);
   EXPECT_EQ(rig.raster.byteAt(2, 2), 0x10);
   rig.raster.outputBand();
-  EXPECT_EQ(rig.sent, std::string("\x1b;") + '\0' + '\0' + '\0' + '\2' +
-                          char(0x60) + char(64) + char(64) + char(64) +  // column 1
+  EXPECT_EQ(rig.sent, std::string("\x1b;") + '\0' + '\0' + '\0' + '\2' + char(0x60) + char(64) +
+                          char(64) + char(64) +                          // column 1
                           char(64) + char(0x50) + char(64) + char(64) +  // column 2
                           "\n");
 }
@@ -420,7 +429,8 @@ TEST(Raster, LinesAreDrawnOnlyWhereTheyCrossTheBand) {
   rig.raster.startBand(16);  // rows 16 down to 9
   rig.raster.movePen(false, 1, 1);
   rig.raster.movePen(true, 1, 30);  // a vertical line through the band
-  for (int row = 9; row <= 16; ++row) EXPECT_NE(rig.raster.byteAt(1, 1) & (1 << (7 - (16 - row))), 0);
+  for (int row = 9; row <= 16; ++row)
+    EXPECT_NE(rig.raster.byteAt(1, 1) & (1 << (7 - (16 - row))), 0);
   rig.raster.movePen(false, 5, 12);
   rig.raster.movePen(true, 9, 12);  // a horizontal one inside it, both ends included
   for (int column = 5; column <= 9; ++column) EXPECT_EQ(rig.raster.byteAt(1, column), 1 << 3);
@@ -447,7 +457,9 @@ TEST(Raster, ThePrintoutWithBiNPutsEveryPrinterByteInTheDestination) {
   ASSERT_EQ(backend.drawTree(tree, p, &destination, console), 0);
   const std::string bytes = destination.str();
   EXPECT_EQ(bytes.substr(0, 4), "\x1bT16");
-  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\x1b" "A");
+  EXPECT_EQ(bytes.substr(bytes.size() - 2),
+            "\x1b"
+            "A");
   // 22 cm at 28.346 dots per cm in bands of 8: 78 bands, each ending with a line feed.
   EXPECT_NE(text.str().find(" writing 78 lines...\n"), std::string::npos);
   EXPECT_NE(text.str().find(" 75\n"), std::string::npos);

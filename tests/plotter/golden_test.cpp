@@ -26,7 +26,8 @@ namespace {
 using testing::ScratchDir;
 namespace fs = std::filesystem;
 
-const char* const kTree = "((Oak:0.50,Elm:0.50):0.75,(Ash:0.30,Birch:0.40,Willow_tree:1.00):0.20);\n";
+const char* const kTree =
+    "((Oak:0.50,Elm:0.50):0.75,(Ash:0.30,Birch:0.40,Willow_tree:1.00):0.20);\n";
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -90,12 +91,13 @@ void renderWithGhostscript(const ScratchDir& dir, const std::string& ps, double 
   EXPECT_GT(fs::file_size(png), 0u);
   // The bbox device reports the extent of the marks on the page.
   const std::string bbox = (dir.path() / (ps + ".bbox")).string();
-  EXPECT_EQ(shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + file + "' >'" + bbox +
-                  "' 2>&1"),
-            0);
+  EXPECT_EQ(
+      shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + file + "' >'" + bbox + "' 2>&1"),
+      0);
   std::smatch m;
   const std::string text = fileText(bbox);
-  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(%%HiResBoundingBox: (\S+) (\S+) (\S+) (\S+))")))
+  ASSERT_TRUE(
+      std::regex_search(text, m, std::regex(R"(%%HiResBoundingBox: (\S+) (\S+) (\S+) (\S+))")))
       << text;
   for (int i = 0; i < 4; ++i) box[i] = std::stod(m[i + 1]);
 }
@@ -134,8 +136,8 @@ TEST(GoldenPlots, PostScriptRendersInGhostscriptInsideThePaper) {
     EXPECT_LT(box[2], 548);
     EXPECT_LT(box[3], 728);
     // The drawing fills the paper's width or height.
-    EXPECT_TRUE(box[2] - box[0] > 420 || box[3] - box[1] > 636) << box[0] << " " << box[1]
-                                                                 << " " << box[2] << " " << box[3];
+    EXPECT_TRUE(box[2] - box[0] > 420 || box[3] - box[1] > 636)
+        << box[0] << " " << box[1] << " " << box[2] << " " << box[3];
   }
 }
 
@@ -148,9 +150,10 @@ TEST(KladosProgram, HandWrittenTreeToPostScriptWithLabels) {
             "  (Quercus_robur:0.40, Fagus:0.40):0.35,\n"
             "  ((Alnus:0.20, Betula:0.25):0.30, Salix:0.55):0.20\n"
             ")Woodland;\n");
-  dir.write("parm.kld", "* PostScript, rectangular branches\nPLOTTER L\nVE G\nHO N\nDR R\nLH 0.4\n");
-  const std::string command = std::string("'") + KLADOS_BINARY +
-                              "' tree.kld parm.kld out.ps < /dev/null > transcript 2>&1";
+  dir.write("parm.kld",
+            "* PostScript, rectangular branches\nPLOTTER L\nVE G\nHO N\nDR R\nLH 0.4\n");
+  const std::string command =
+      std::string("'") + KLADOS_BINARY + "' tree.kld parm.kld out.ps < /dev/null > transcript 2>&1";
   ASSERT_EQ(shell(command), 0) << dir.read("transcript");
   const std::string ps = dir.read("out.ps");
   ASSERT_FALSE(ps.empty());

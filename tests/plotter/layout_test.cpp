@@ -223,12 +223,12 @@ TEST(Layout, DegenerateTreesGiveFiniteDrawings) {
     const char* parameters;
   };
   const Case cases[] = {
-      {"(A);", ""},                              // one tip
-      {"A;", "VE T\n"},                          // one node
-      {"(A,B);", "VE V\nTI N\n"},                // depth range 0
-      {"(A:1,B:1):1;", "VE G\nTI N\n"},          // equal depths but not at the root
-      {"((A:0,B:1):0,C:1);", "VE V\nTI N\n"},    // straight line to a tip at the parent's depth
-      {";", ""},                                 // an empty tree
+      {"(A);", ""},                            // one tip
+      {"A;", "VE T\n"},                        // one node
+      {"(A,B);", "VE V\nTI N\n"},              // depth range 0
+      {"(A:1,B:1):1;", "VE G\nTI N\n"},        // equal depths but not at the root
+      {"((A:0,B:1):0,C:1);", "VE V\nTI N\n"},  // straight line to a tip at the parent's depth
+      {";", ""},                               // an empty tree
   };
   for (const Case& c : cases) {
     for (const char* style : {"DR S\n", "DR R\n"}) {
@@ -278,8 +278,8 @@ TEST(DrawBranches, StraightAndRectangularStyles) {
   RecordingPen straight;
   drawBranches(tree, 'S', straight);
   EXPECT_EQ(straight.text(),
-            "U 0.50,0.00\nD 0.25,0.50\n"   // root to the inner node
-            "U 0.25,0.50\nD 0.00,1.00\n"   // inner node to its tips
+            "U 0.50,0.00\nD 0.25,0.50\n"  // root to the inner node
+            "U 0.25,0.50\nD 0.00,1.00\n"  // inner node to its tips
             "U 0.25,0.50\nD 0.50,1.00\n"
             "U 0.50,0.00\nD 1.00,0.50\n");  // root to the third tip
   RecordingPen rectangular;
