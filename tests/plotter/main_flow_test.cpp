@@ -349,7 +349,38 @@ TEST(KladosProgram, EndToEndTranscript) {
                             " DRAWING OF DIAGRAM BEGINS\n"
                             "\n Press any key to begin plotting ... \n\n"
                             " DRAWING OF DIAGRAM COMPLETED\n EXECUTION TERMINATED\n");
-  EXPECT_TRUE(dir.exists("out.plt"));
+  EXPECT_EQ(dir.read("out.plt").substr(0, 16), "IN;SP1;VS10.0;\r\n");
+}
+
+TEST(KladosProgram, EndToEndLabelledTreesWithFont) {
+  ScratchDir dir;
+  dir.write("trees.kld", "((A:0.50,A:0.50):0.75,A:1.25);\n(A,A);\n");
+  dir.write("parm", "PL L\n");
+  // A two-character font: A is one stroke along the baseline, then the blank.
+  dir.write("FONT1", " A 65 21 20\n1035 12035\n   32 21 10\n-1035 12035\n");
+  std::string command = std::string("'") + KLADOS_BINARY + "' trees parm out.ps < /dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string transcript;
+  char buffer[256];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    transcript.append(buffer, n);
+  int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
+                            " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
+                            " CALCULATION OF DIAGRAM BEGINS\n CALCULATION OF DIAGRAM COMPLETED\n"
+                            " LOADING OF FONT BEGINS\n"
+                            "  FONT REQUIRES   12 INTEGERS OUT OF 4000 AVAILABLE\n"
+                            " LOADING OF FONT COMPLETED\n"
+                            " DRAWING OF DIAGRAM BEGINS\n DRAWING OF DIAGRAM COMPLETED\n" +
+                            cycle() + " EXECUTION TERMINATED\n");
+  std::string plot = dir.read("out.ps");
+  EXPECT_EQ(plot.substr(0, 30), " 1 setlinecap 1 setlinejoin \r\n");
+  // Two pages, one per tree.
+  std::size_t first = plot.find("showpage");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(plot.find("showpage", first + 1), std::string::npos);
 }
 
 TEST(KladosProgram, EndToEndLabelledTreeWithoutFont) {
