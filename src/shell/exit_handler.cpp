@@ -8,7 +8,9 @@
 
 #include "platform/screen.h"
 #include "platform/system.h"
+#include "shell/io_check.h"
 #include "shell/run_state.h"
+#include "shell/settings.h"
 #include "tui/colours.h"
 
 namespace zk {
@@ -93,21 +95,23 @@ void exitHandler(int exitCode, const platform::FaultLocation* fault) {
     s.fullWindow();
     s.gotoXY(1, row);
   };
+  const Settings& st = settings();
+  (void)leaveGraphicsMode();
   if (fault) {
     toRow();
-    toggleErrorColour();
+    s.setTextColor(st.errorColor);
     s.write("\n\n");
-    s.writeLine("Execution halted at address " + hexWord(fault->high) + ":" +
-                hexWord(fault->low) + " of program ZELK, Ver. 2.0a");
+    s.writeLine("Execution halted at address " + hexWord(fault->high) + ":" + hexWord(fault->low) +
+                " of program ZELK, Ver. 2.0a");
   }
   s.writeLine();
   if (exitCode == 255) {
     toRow();
-    toggleErrorColour();
+    s.setTextColor(st.errorColor);
     s.write("\n\n");
     s.writeLine("User break; Ctrl-Break or Ctrl-C key combination pressed");
     s.writeLine();
-    toggleErrorColour();
+    s.setTextColor(st.textColor);
   } else if (exitCode != 0) {
     if (exitCode > 1) {
       s.writeLine();

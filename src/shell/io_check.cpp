@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "shell/run_state.h"
+#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/prompts.h"
 
@@ -54,6 +55,8 @@ constexpr IoEntry kIoTable[] = {
     {162, "Hardware failure", S, 1},
 };
 
+GraphicsModeSwitch gGraphics;
+
 const IoEntry* find(int code) {
   for (const IoEntry& e : kIoTable)
     if (e.code == code) return &e;
@@ -84,24 +87,38 @@ int ioStopExitCode(int code) {
   return e ? e->exitCode : 1;
 }
 
+void setGraphicsModeSwitch(const GraphicsModeSwitch& modeSwitch) { gGraphics = modeSwitch; }
+
+bool leaveGraphicsMode() {
+  if (!gGraphics.active || !gGraphics.active()) return false;
+  if (gGraphics.toText) gGraphics.toText();
+  return true;
+}
+
+void returnToGraphicsMode() {
+  if (gGraphics.toGraphics) gGraphics.toGraphics();
+}
+
 void checkIo(int ioResult) {
   IoState& st = ioState();
   st.ioResultCode = ioResult;
   st.ioFailed = ioResult != 0;
   if (ioResult == 0) return;
   RunState& run = runState();
-  // Graphics mode is left by the scatterplots themselves before any I/O.
+  const bool wasGraphics = leaveGraphicsMode();
   auto& s = platform::screen();
+  const Settings& set = settings();
   beep();
   s.write("\n\n");
-  toggleErrorColour();
+  s.setTextColor(set.errorColor);
   s.writeLine(ioMessage(ioResult));
-  toggleErrorColour();
+  s.setTextColor(set.textColor);
   s.writeLine();
   switch (ioOutcome(ioResult)) {
     case IoOutcome::ClearAndGoOn:
       s.writeLine("Please attempt to clear error");
       pressAnyKey();
+      if (wasGraphics) returnToGraphicsMode();
       return;
     case IoOutcome::ReturnToMenu:
       s.writeLine("Returning to main menu...");

@@ -28,4 +28,18 @@ void checkIo(int ioResult);
 // Deletes the named file and hands the result to checkIo.
 void deleteFile(const std::string& name);
 
+// While the scatterplots show the graphics screen (graphicsActive), checkIo
+// and the exit handler switch back to text for their messages; checkIo
+// returns to graphics after a fault the user cleared. Set by the owner of
+// the graphics screen; unset parts are skipped.
+struct GraphicsModeSwitch {
+  bool (*active)() = nullptr;
+  void (*toText)() = nullptr;
+  void (*toGraphics)() = nullptr;
+};
+void setGraphicsModeSwitch(const GraphicsModeSwitch& modeSwitch);
+// True when the graphics screen is shown and was switched back to text.
+bool leaveGraphicsMode();
+void returnToGraphicsMode();
+
 }  // namespace zk
