@@ -1,3 +1,10 @@
 #include "shell/main_loop.h"
+#include "shell/run_state.h"
+#include "shell/settings.h"
+#include "tui/file_prompts.h"
 
-int main() { return zk::runZelkshar(); }
+int main() {
+  zk::setMenuAction(zk::analysis::ChangeDirectory,
+                    [] { zk::enterDrivePath(zk::settings().dataPath); });
+  return zk::runZelkshar();
+}

@@ -27,6 +27,13 @@ e2e_keys() { "${E2E_TMUX[@]}" send-keys -t main "$@"; }
 # e2e_type TEXT: literal text, no key names.
 e2e_type() { "${E2E_TMUX[@]}" send-keys -t main -l "$1"; }
 
+# e2e_escape: the Esc key alone; waits until the program has taken it as Esc,
+# so that the next key does not join it in an Alt or escape sequence.
+e2e_escape() {
+  e2e_keys Escape
+  sleep 0.3
+}
+
 # e2e_wait TEXT: waits until TEXT (fixed string) is on the screen; fails after the timeout.
 e2e_wait() {
   local end=$((SECONDS + E2E_TIMEOUT))
