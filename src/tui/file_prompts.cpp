@@ -103,7 +103,8 @@ bool changeDirectory(std::string& path) {
     s.writeLine();
     toggleErrorColour();
     s.writeLine();
-    checkIo(platform::changeDirectory(before));
+    // Nothing to go back to when the old directory was already gone.
+    if (!before.empty()) checkIo(platform::changeDirectory(before));
   }
   std::string now = platform::currentDirectory();
   path = now.empty() ? before : now;
