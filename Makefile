@@ -4,7 +4,7 @@ GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Un
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run plot test bench clean
 
 all: build
 
@@ -25,6 +25,13 @@ build: configure
 run: build
 	@test -f $(BUILD)/resources/ZELK.CNF || printf '%s\r\n' "$(abspath examples)" > $(BUILD)/resources/ZELK.CNF
 	cd examples && ZELK="$(abspath $(BUILD))/resources" "$(abspath $(BUILD))/zelkshar"
+
+# KLADOS draws the example tree as PostScript; it reads its fonts (FONT1...) from the
+# current directory, so it runs in the resource directory where the build puts them.
+plot: build
+	cd $(BUILD)/resources && "$(abspath $(BUILD))/klados" "$(abspath examples)/klados/TREE.KLD" \
+	  "$(abspath examples)/klados/PARMFILE.KLD" "$(abspath $(BUILD))/tree.ps" < /dev/null
+	@echo "Written $(BUILD)/tree.ps: view it with  gs $(BUILD)/tree.ps  or any PostScript viewer"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
