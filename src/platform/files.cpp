@@ -242,6 +242,11 @@ int InputFile::get() {
   return c;
 }
 
+std::string_view InputFile::buffered() {
+  if (pos_ >= len_ && !fill()) return {};
+  return {buffer_ + pos_, len_ - pos_};
+}
+
 bool InputFile::atLineEnd() {
   int c = peek();
   return c < 0 || c == '\r' || c == '\n';

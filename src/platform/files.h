@@ -99,6 +99,11 @@ class InputFile {
   bool atLineEnd();
   // Skips to the start of the next line: past the next CR LF, LF or CR.
   void skipLine();
+  // Bulk reading for scanners: the bytes read ahead and not yet taken
+  // (refilling the buffer first when it is empty); empty at the end of the
+  // file or after an error. take(n) takes the first n of them.
+  std::string_view buffered();
+  void take(std::size_t n) { pos_ += n; }
   // Back to the first byte. I/O result.
   [[nodiscard]] int rewind();
   // Closes the file; closing a closed file does nothing. I/O result.
