@@ -14,6 +14,7 @@
 #include "plotter/console.h"
 #include "plotter/drawing.h"
 #include "plotter/font.h"
+#include "plotter/main_flow.h"
 #include "plotter/plot_backend.h"
 #include "plotter/raster.h"
 #include "plotter_test_support.h"
@@ -438,32 +439,33 @@ TEST(Raster, LinesAreDrawnOnlyWhereTheyCrossTheBand) {
   EXPECT_EQ(rig.raster.byteAt(1, 10), 0);
 }
 
-TEST(Raster, ThePrintoutWithBiNPutsEveryPrinterByteInTheDestination) {
+TEST(Raster, ThePrintoutWithBiNPutsEveryPrinterByteInTheDestinationFile) {
   ScratchDir dir;
   dir.write("FONT1", " A 65 21 20\n-1035 1056 -13035\n   32 21 16\n-12635\n");
-  PlotTree tree;
-  testing::readTreeText(tree, "((A:1,A:2):1,A:1);");
-  PlotParameters p = parametersFrom("PR C\nBI N\n");
-  platform::GraphicsScreen screen;
-  DrawingBackend backend(screen);
+  dir.write("tree.kld", "((A:1,A:2):1,A:1);\n");
+  dir.write("parm", "PR C\nBI N\n");
   std::istringstream keys;
   std::ostringstream text;
   Console console(keys, text, false, false);
-  backend.computeLayout(tree, p);
-  std::ifstream font(dir.path() / "FONT1");
-  ASSERT_EQ(backend.loadFont(font, console), 0);
-  backend.fitToPage(tree, p);
-  std::ostringstream destination;
-  ASSERT_EQ(backend.drawTree(tree, p, &destination, console), 0);
-  const std::string bytes = destination.str();
+  platform::GraphicsScreen screen;
+  DrawingBackend backend(screen);
+  RunOptions options;
+  options.args = {"tree.kld", "parm", "out.prn"};
+  ASSERT_EQ(runKlados(options, console, backend), 0) << text.str();
+  const std::string bytes = dir.read("out.prn");
+  ASSERT_GT(bytes.size(), 6u);
   EXPECT_EQ(bytes.substr(0, 4), "\x1bT16");
-  EXPECT_EQ(bytes.substr(bytes.size() - 2),
-            "\x1b"
-            "A");
-  // 22 cm at 28.346 dots per cm in bands of 8: 78 bands, each ending with a line feed.
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string("\x1b") + "A");
+  EXPECT_NE(bytes.find("\x1bS"), std::string::npos);
+  // 22 cm at 28.346 dots per cm in bands of 8: 78 bands, each ending with a
+  // line feed; every fifth band is counted on the console.
+  std::size_t feeds = 0;
+  for (std::size_t at = bytes.find("\n"); at != std::string::npos; at = bytes.find("\n", at + 1)) {
+    ++feeds;
+  }
+  EXPECT_GE(feeds, 78u);
   EXPECT_NE(text.str().find(" writing 78 lines...\n"), std::string::npos);
   EXPECT_NE(text.str().find(" 75\n"), std::string::npos);
-  EXPECT_NE(bytes.find("\x1bS"), std::string::npos);
   EXPECT_FALSE(dir.exists("KLADOS.PRN"));
 }
 
