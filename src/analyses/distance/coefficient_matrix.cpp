@@ -90,8 +90,7 @@ struct CanberraSum {  // 0 for two zeros, 1 for one zero, else |x - y| / (x + y)
 struct PercentSums {  // sum min(x, y) and sum (x + y)
   static constexpr int kAcc = 2;
   void step(int, V2 x, V2 y, V2* a) const {
-    const M2 less = x < y;
-    a[0] += realOf((bitsOf(x) & less) | (bitsOf(y) & ~less));
+    a[0] += x < y ? x : y;  // minpd: x when x < y, else y
     a[1] += x + y;
   }
 };
