@@ -77,7 +77,10 @@ struct AbsoluteSum {  // sum |x - y|: Manhattan, mean character difference
   void step(int, V2 x, V2 y, V2* a) const { a[0] += absolute(x - y); }
 };
 
-struct CanberraSum {  // 0 for two zeros, 1 for one zero, else |x - y| / (x + y)
+// 0 for two zeros, 1 for one zero, else |x - y| / (x + y). The quotient is
+// formed in every lane and replaced where a value is 0 (0 / 0 there gives a
+// NaN that is thrown away; floating-point traps are never enabled).
+struct CanberraSum {
   static constexpr int kAcc = 1;
   void step(int, V2 x, V2 y, V2* a) const {
     const M2 zx = x == splat(0);
