@@ -1,0 +1,50 @@
+// The data set of one analysis run: what the header line of a data file says
+// (title, dimensions, labels present, similarities or distances), the row and
+// column labels, the running totals of a raw data file and the title of the
+// printed data table. The values themselves live in a BigArray owned by the
+// analysis; data_reader.h fills both.
+//
+// Rows and columns are numbered from 1: rowLabels[i - 1] is the label of
+// row i. After a transposed read the fields describe the data as stored
+// (rows and columns exchanged).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk {
+
+inline constexpr int kMaxTitleLength = 79;   // characters of a data file title
+inline constexpr int kMaxLabelLength = 8;    // characters of a row or column label
+inline constexpr int kMaxTokenLength = 20;   // characters of a token kept by the reader
+inline constexpr int kMaxDataCount = 32767;  // rows, columns and objects are 16-bit counts
+
+struct DataSet {
+  std::string title;  // at most 79 characters, without leading or trailing spaces
+  int rows = 0;       // 1..32767 once a header has been read
+  int columns = 0;
+  int objects = 0;                 // matrix files: the number of objects (= rows = columns)
+  bool hasLabels = false;          // the file carries labels
+  bool holdsSimilarities = false;  // matrix files: "SIM" (true) or "DIS" (false)
+
+  std::vector<std::string> rowLabels;  // at most 8 characters each; " " before reading
+  std::vector<std::string> columnLabels;
+  std::vector<double> rowTotals;  // raw data only
+  std::vector<double> columnTotals;
+  double grandTotal = 0;
+
+  std::string tableTitle;  // "RAW DATA " or "TRANSPOSED RAW DATA "
+
+  // `rows` row labels and `columns` column labels, each a single space.
+  void resetLabels(int rowCount, int columnCount);
+  // `rows` and `columns` totals and the grand total, all 0.
+  void resetTotals(int rowCount, int columnCount);
+};
+
+// The first 8 characters of a token, as a label.
+std::string labelOf(std::string_view token);
+// A generated label: the prefix and the number without leading spaces
+// ("ROW" 12 -> "ROW12"; "COL", "OBJ").
+std::string numberedLabel(std::string_view prefix, int number);
+
+}  // namespace zk

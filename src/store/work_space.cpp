@@ -1,0 +1,310 @@
+#include "store/work_space.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/memory.h"
+#include "platform/screen.h"
+#include "platform/system.h"
+#include "report/report.h"
+#include "shell/io_check.h"
+#include "shell/run_state.h"
+#include "shell/settings.h"
+#include "store/big_array.h"
+#include "tui/colours.h"
+#include "tui/prompts.h"
+
+namespace zk {
+
+namespace {
+
+constexpr int64_t R = kRealSize;
+
+// The page counts of the table below, as functions of the geometry.
+enum class Count : uint8_t {
+  DownTimesAcross,              // pd * pa
+  AcrossTimesDownPlusAcross,    // pa * (pd + pa)
+  MaxSquared,                   // mp^2
+  TwiceMaxSquared,              // 2 * mp^2
+  DownAcrossPlusTwiceMax,       // pd * pa + 2 * mp^2
+  TwiceDownAcrossPlusTwiceMax,  // 2 * pd * pa + 2 * mp^2
+  LargerOfDownSquaredForms,     // max(pd^2 + 2 * pd * pa, 2 * pd^2)
+};
+
+int64_t countPages(Count count, const PageGeometry& g) {
+  const int64_t pd = g.pagesDown, pa = g.pagesAcross, mp = g.maxPages;
+  switch (count) {
+    case Count::DownTimesAcross:
+      return pd * pa;
+    case Count::AcrossTimesDownPlusAcross:
+      return pa * (pd + pa);
+    case Count::MaxSquared:
+      return mp * mp;
+    case Count::TwiceMaxSquared:
+      return 2 * mp * mp;
+    case Count::DownAcrossPlusTwiceMax:
+      return pd * pa + 2 * mp * mp;
+    case Count::TwiceDownAcrossPlusTwiceMax:
+      return 2 * pd * pa + 2 * mp * mp;
+    case Count::LargerOfDownSquaredForms:
+      return std::max(pd * pd + 2 * pd * pa, 2 * pd * pd);
+  }
+  return 0;
+}
+
+// The per-analysis parameters: one row per analysis.
+struct WorkSpaceRule {
+  int analysis;
+  Count counted;      // the memory test
+  Count diskCounted;  // the disk check when the memory test fails
+  Count square;       // squarePages of the header estimate
+  int arrayCount;
+  int64_t reserve;
+  int64_t reservePerObject;
+  int shares;  // 0: shared by the arrays open at the time
+};
+
+constexpr WorkSpaceRule kRules[] = {
+    {analysis::Diversity, Count::DownTimesAcross, Count::DownTimesAcross, Count::MaxSquared, 1, 0,
+     0, 1},
+    {analysis::ManipulateData, Count::DownTimesAcross, Count::DownTimesAcross, Count::MaxSquared, 3,
+     0, 0, 1},
+    {analysis::Distances, Count::AcrossTimesDownPlusAcross, Count::AcrossTimesDownPlusAcross,
+     Count::MaxSquared, 2, 0, 0, 2},
+    // The matrix file of n objects has m = n div pageSide + 1 = maxPages pages a side.
+    {analysis::Cluster, Count::MaxSquared, Count::MaxSquared, Count::MaxSquared, 1, 0, 60, 1},
+    {analysis::PrincipalCoordinates, Count::TwiceMaxSquared, Count::TwiceMaxSquared,
+     Count::MaxSquared, 3, 10800, 0, 2},
+    {analysis::PrincipalComponents, Count::DownAcrossPlusTwiceMax, Count::LargerOfDownSquaredForms,
+     Count::MaxSquared, 3, 10800, 0, 3},
+    {analysis::Correspondence, Count::TwiceDownAcrossPlusTwiceMax, Count::LargerOfDownSquaredForms,
+     Count::MaxSquared, 3, 10800, 0, 0},
+};
+
+WorkSpaceProbes gProbes;
+
+std::string bytesField(int64_t bytes) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%10lld", static_cast<long long>(bytes));
+  return buffer;
+}
+
+void programDefaultsLines() {
+  auto& s = platform::screen();
+  s.writeLine("A different disk drive for temporary storage may be also designated through");
+  s.writeLine("  the Program Defaults menu, Option P on the main menu.");
+}
+
+// Error colour, two line ends, a beep, the two heading lines, normal colour,
+// a line end.
+void errorHeading(const char* problem) {
+  auto& s = platform::screen();
+  toggleErrorColour();
+  s.write("\n\n");
+  beep();
+  s.writeLine("Error...");
+  s.writeLine(problem);
+  toggleErrorColour();
+  s.writeLine();
+}
+
+void diskLines(const std::string& drive, uint64_t freeBytes, int64_t required) {
+  auto& s = platform::screen();
+  s.writeLine("Disk " + drive + ": has " + bytesField(static_cast<int64_t>(freeBytes)) +
+              " bytes free while analysis of");
+  s.writeLine("  these data require " + bytesField(required) + " bytes of disk space");
+  s.writeLine("  for temporary storage of matrices.");
+  s.writeLine();
+}
+
+void abortSetUp() {
+  auto& s = platform::screen();
+  s.writeLine();
+  s.writeLine("Aborting...");
+  runState().proceed = false;
+  s.writeLine();
+  pressAnyKey();
+}
+
+// Waits for the work directory; false when the user gave up with Esc.
+bool driveNotReady(const std::string& drive) {
+  auto& s = platform::screen();
+  toggleErrorColour();
+  s.write("\n\n");
+  beep();
+  s.writeLine("You must have a disk in drive " + drive + " for temporary storage of arrays.");
+  s.writeLine("  Please place a disk in the drive and press any key.");
+  toggleErrorColour();
+  s.writeLine();
+  programDefaultsLines();
+  s.writeLine("  Press ESC to return to main menu.");
+  if (readKey() == platform::keys::Esc) {
+    runState().proceed = false;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PageGeometry computePageGeometry(int rows, int columns, bool transpose) {
+  PageGeometry g;
+  g.pageSide = rows >= 100 || columns >= 100 ? 21 : 11;
+  g.pageBytes = g.pageSide * g.pageSide * kRealSize;
+  g.pagesDown = rows / g.pageSide + 1;
+  g.pagesAcross = columns / g.pageSide + 1;
+  if (transpose) std::swap(g.pagesDown, g.pagesAcross);
+  g.maxPages = std::max(g.pagesDown, g.pagesAcross);
+  return g;
+}
+
+WorkSpaceParameters workSpaceParameters(int analysis, const PageGeometry& g, int objects) {
+  const WorkSpaceRule* rule = &kRules[0];
+  for (const WorkSpaceRule& r : kRules)
+    if (r.analysis == analysis) rule = &r;
+  WorkSpaceParameters p;
+  p.pagesCounted = countPages(rule->counted, g);
+  p.diskPagesCounted = countPages(rule->diskCounted, g);
+  p.squarePages = countPages(rule->square, g);
+  p.arrayCount = rule->arrayCount;
+  p.reserve = rule->reserve + rule->reservePerObject * objects;
+  p.shares = rule->shares;
+  return p;
+}
+
+int64_t workSpaceNeed(int pageBytes, int64_t pagesCounted) {
+  return (pageBytes + R) * pagesCounted;
+}
+
+bool memoryTest(int pageBytes, int64_t pagesCounted, uint64_t freeMemory) {
+  return static_cast<uint64_t>(workSpaceNeed(pageBytes, pagesCounted)) < freeMemory;
+}
+
+int64_t workFileHeaderSpace(int64_t squarePages, int arrayCount) {
+  const int64_t h = (14 + R) + R * squarePages;
+  return (h / 1024 + 1) * 1024 * arrayCount;
+}
+
+int64_t arrayBudget(uint64_t freeMemory, int64_t reserve, int shares) {
+  if (shares < 1) shares = 1;
+  const uint64_t kept = reserve > 0 ? static_cast<uint64_t>(reserve) : 0;
+  if (freeMemory <= kept) return 0;
+  const uint64_t share = (freeMemory - kept) / static_cast<uint64_t>(shares);
+  const uint64_t capped = std::min<uint64_t>(share, static_cast<uint64_t>(INT64_MAX));
+  return static_cast<int64_t>(capped / 16 * 16);
+}
+
+WorkSpacePlace judgeWorkDirectory(int64_t need, int64_t headerSpace,
+                                  std::optional<uint64_t> freeDisk) {
+  if (!freeDisk) return WorkSpacePlace::DriveNotReady;
+  if (need > 0 && *freeDisk < static_cast<uint64_t>(need)) return WorkSpacePlace::TooBig;
+  if (headerSpace > 0 && *freeDisk < static_cast<uint64_t>(headerSpace))
+    return WorkSpacePlace::NoHeaderSpace;
+  return WorkSpacePlace::Disk;
+}
+
+WorkSpacePlace decideWorkSpace(uint64_t freeMemory, const PageGeometry& g,
+                               const WorkSpaceParameters& parameters,
+                               std::optional<uint64_t> freeDisk) {
+  if (memoryTest(g.pageBytes, parameters.pagesCounted, freeMemory)) return WorkSpacePlace::Memory;
+  return judgeWorkDirectory(workSpaceNeed(g.pageBytes, parameters.diskPagesCounted),
+                            workFileHeaderSpace(parameters.squarePages, parameters.arrayCount),
+                            freeDisk);
+}
+
+void setWorkSpaceProbes(const WorkSpaceProbes& probes) { gProbes = probes; }
+
+std::optional<uint64_t> workDirectoryFreeSpace(const std::string& directory) {
+  if (!platform::isWritableDirectory(directory)) return std::nullopt;
+  return platform::freeSpace(directory);
+}
+
+uint64_t obtainableMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || size <= 0) return platform::freeMemory();
+  const uint64_t total = static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+  const uint64_t own = platform::programMemory();
+  return total > own ? total - own : 0;
+}
+
+void setUpWorkSpace(int64_t pagesCounted, int pageBytes, int64_t squarePages, int arrayCount) {
+  const int64_t need = workSpaceNeed(pageBytes, pagesCounted);
+  if (fitsInMemory) return;
+  showStatus("SETTING UP TEMPORARY FILES...");
+  // An empty work location is the current (data) directory.
+  const std::string directory =
+      workDirectory().empty() ? platform::currentDirectory() : workDirectory();
+  auto freeDisk = gProbes.freeDisk ? gProbes.freeDisk : &workDirectoryFreeSpace;
+  const int64_t headers = workFileHeaderSpace(squarePages, arrayCount);
+  for (;;) {
+    const std::optional<uint64_t> space = freeDisk(directory);
+    const WorkSpacePlace place = judgeWorkDirectory(need, headers, space);
+    auto& s = platform::screen();
+    switch (place) {
+      case WorkSpacePlace::DriveNotReady:
+        if (!driveNotReady(directory)) return;
+        continue;
+      case WorkSpacePlace::TooBig: {
+        errorHeading("Problem too big for available disk space.");
+        diskLines(directory, *space, need);
+        s.writeLine("Reduce size of data matrix or use disk with more free space.");
+        programDefaultsLines();
+        const uint64_t obtainable =
+            gProbes.obtainableMemory ? gProbes.obtainableMemory() : obtainableMemory();
+        if (static_cast<uint64_t>(need) < obtainable) {
+          s.writeLine();
+          s.writeLine("You may be able to analyze these data by freeing up more system memory.");
+          s.writeLine(
+              "  This can be done by removing some of your memory resident programs (such as");
+          s.writeLine("  disk caches or pop-up programs)");
+        }
+        abortSetUp();
+        return;
+      }
+      case WorkSpacePlace::NoHeaderSpace:
+        errorHeading("Not enough disk space for setting up arrays.");
+        diskLines(directory, *space, headers);
+        s.writeLine("Use a disk with more free space.");
+        programDefaultsLines();
+        abortSetUp();
+        return;
+      case WorkSpacePlace::Memory:
+      case WorkSpacePlace::Disk:
+        return;
+    }
+  }
+}
+
+int64_t WorkSpace::budget(int shares) const {
+  return arrayBudget(freeMemory, parameters.reserve, shares);
+}
+
+WorkSpace prepareWorkSpace(int analysis, int rows, int columns, int objects) {
+  WorkSpace w;
+  w.geometry = computePageGeometry(rows, columns, settings().transposeData);
+  w.parameters = workSpaceParameters(analysis, w.geometry, objects);
+  w.freeMemory = platform::largestFreeBlock();
+  fitsInMemory = memoryTest(w.geometry.pageBytes, w.parameters.pagesCounted, w.freeMemory);
+  setUpWorkSpace(fitsInMemory ? w.parameters.pagesCounted : w.parameters.diskPagesCounted,
+                 w.geometry.pageBytes, w.parameters.squarePages, w.parameters.arrayCount);
+  return w;
+}
+
+void deleteWorkFiles(std::initializer_list<int> indices) {
+  if (fitsInMemory) return;
+  for (int i : indices) {
+    if (i < 0 || i > 3) continue;
+    const std::string path = workFilePath(i);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;  // never made (or already gone)
+    deleteFile(path);
+  }
+}
+
+}  // namespace zk
