@@ -1,0 +1,97 @@
+// Eigenvalues and eigenvectors of a real symmetric matrix by the cyclic
+// Jacobi method, for the three ordinations.
+//
+// The method: plane rotations, each of which annihilates one off-diagonal
+// element, applied sweep after sweep to every pair (q, p) in the fixed order
+// p = 2..n, q = 1..p-1, until a sweep finds no element worth rotating. At the
+// start of every sweep S = sum of A(i,i)^2 (i ascending) is taken, and the
+// pair is skipped when |A(q,p)| < tolerance * sqrt(S) (the test relative to
+// the scale of the matrix, so that the result does not depend on the units of
+// the data) or when A(q,p) is exactly 0. Otherwise, with a_qq, a_pp, a_qp:
+//   theta = 0.5 * (a_qq - a_pp) / a_qp;  w = |theta| + sqrt(theta^2 + 1);
+//   t = 1 / w when theta < 0, else -1 / w;  c = 1 / sqrt(t^2 + 1);  s = t * c;
+//   for every r other than q and p, g = A(r,q), h = A(r,p):
+//     A(r,p) = A(p,r) = g*s + h*c;  A(r,q) = A(q,r) = g*c - h*s;
+//   for every r, gv = V(r,q), hv = V(r,p):  V(r,p) = gv*s + hv*c;  V(r,q) = gv*c - hv*s;
+//   A(q,q) = a_qq*c^2 + a_pp*s^2 - 2*a_qp*cs;  A(p,p) = a_qq*s^2 + a_pp*c^2 + 2*a_qp*cs;
+//   A(q,p) = A(p,q) = a_qp*(c^2 - s^2) + (a_qq - a_pp)*cs   (cs = s*c; near 0, kept as computed).
+// Every number is computed in exactly this order, whichever storage is used
+// below, so results are identical bit for bit on every machine. (Reference:
+// Golub and Van Loan, Matrix Computations, the section on Jacobi methods:
+// cyclic-by-row Jacobi with a threshold.)
+//
+// Special cases: a matrix with an all-zero diagonal (S = 0) rotates only its
+// non-zero off-diagonal elements, so the zero matrix performs no rotation and
+// gives zero eigenvalues with V the identity; n = 1 performs no rotation. A
+// sweep that starts with a non-finite diagonal (the input held a NaN or an
+// infinity) ends the iteration instead of rotating for ever, and so does the
+// safety limit of kMaxEigenSweeps; neither is reached by finite input in
+// practice.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "analyses/ordination/ordination_state.h"
+#include "store/big_array.h"
+
+namespace zk {
+
+// Called at the start of every row p = 2..n of every sweep `pass` (from 1).
+using EigenProgress = std::function<void(int pass, int row)>;
+
+// "Pass " + pass + ", Row " + row right-aligned in 3: the progress text.
+std::string eigenProgressText(int pass, int row);
+
+// How the rotations reach the matrices.
+enum class EigenStorage {
+  // WorkingCopy when chooseEigenStorage says so for fitsInMemory and the
+  // free memory, else Paged.
+  Auto,
+  // A and V are copied into plain memory, rotated there with every touched
+  // row contiguous, and copied back: n*n*16 extra bytes, the fast way.
+  WorkingCopy,
+  // Rotations go through the paged arrays (column and row runs), so
+  // matrices larger than memory can be analysed; far slower when the
+  // arrays do not fit their budgets.
+  Paged,
+};
+
+// The working copy is used when the analysis holds its arrays in memory and
+// the copy (16 * n * n bytes) takes at most half of the free memory.
+[[nodiscard]] bool chooseEigenStorage(int n, bool arraysInMemory, uint64_t freeMemoryBytes);
+
+// No more sweeps than this are made (a safety net; finite matrices converge
+// in a few dozen at most).
+inline constexpr int kMaxEigenSweeps = 100;
+
+struct EigenRunStats {
+  int sweeps = 0;         // sweeps made, the last (rotation-free) one included
+  int64_t rotations = 0;  // rotations performed over all sweeps
+  bool converged = true;  // false when stopped by a non-finite value or the sweep limit
+  bool workingCopy = false;
+};
+
+// Eigenanalysis of the symmetric n x n matrix held in rows and columns 1..n
+// of `a`; both triangles are read, as the rotation formulas say. `v` (at
+// least n x n) receives the eigenvectors: it is set to the identity, and at
+// the end column c is the unit eigenvector of the eigenvalue left at A(c,c).
+// No sign convention is applied. `a` is destroyed: its diagonal holds the
+// eigenvalues in no particular order and its off-diagonal elements are small.
+//
+// Fills `state`: inputTrace = sum of |A(i,i)| before any rotation;
+// eigenvalues[1..n] the diagonal sorted descending by sortWithIndex (ascending
+// sort read backwards, so ties come out reversed), values below
+// kEigenvalueZero in magnitude set to 0; sortOrder[k] the column of V of the
+// k-th eigenvalue. axesKept is left alone. Calls `progress` (when given) for
+// every row of every sweep and never touches the screen. n <= 0 leaves empty
+// lists.
+//
+// Cost: per sweep n(n-1)/2 threshold tests and per rotation O(n) arithmetic
+// on two rows of A and two columns of V; typically 6 to 12 sweeps. The
+// working copy allocates 16 * n * n bytes.
+EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
+                            OrdinationState& state, const EigenProgress& progress = {},
+                            EigenStorage storage = EigenStorage::Auto);
+
+}  // namespace zk

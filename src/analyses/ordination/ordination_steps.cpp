@@ -1,0 +1,52 @@
+#include "analyses/ordination/ordination_steps.h"
+
+#include <vector>
+
+#include "analyses/ordination/projection.h"
+#include "platform/screen.h"
+#include "shell/settings.h"
+
+namespace zk {
+
+ProgressLine::ProgressLine() : column_(platform::screen().whereX()) {}
+
+void ProgressLine::show(std::string_view text) {
+  auto& s = platform::screen();
+  s.gotoXY(column_, s.whereY());
+  s.write(text);
+  s.refreshSoon();
+}
+
+void ProgressLine::clear() {
+  auto& s = platform::screen();
+  s.gotoXY(column_, s.whereY());
+  s.clearToEol();
+}
+
+std::string rowProgressText(std::string_view label, int row) {
+  std::string r = std::to_string(row);
+  if (r.size() < 3) r.insert(0, 3 - r.size(), ' ');
+  return std::string(label) + " " + r;
+}
+
+EigenRunStats runEigenAnalysis(BigArray& a, BigArray& v, int n, Report& report,
+                               OrdinationState& state) {
+  ProgressLine line;
+  const EigenRunStats stats =
+      eigenAnalysis(a, v, n, settings().eigenTolerance, state,
+                    [&line](int pass, int row) { line.show(eigenProgressText(pass, row)); });
+  report.sortOrder.map.assign(state.sortOrder.begin() + (state.sortOrder.empty() ? 0 : 1),
+                              state.sortOrder.end());
+  return stats;
+}
+
+void projectOnAxes(Report& report, BigArray& a, BigArray& b, BigArray& c, int d, int e, int f,
+                   std::string_view label, int g) {
+  ProgressLine line;
+  std::vector<int> order(static_cast<std::size_t>(g > 0 ? g : 0) + 1, 0);
+  for (int k = 1; k <= g; ++k) order[static_cast<std::size_t>(k)] = report.sortOrder(k);
+  projectOnAxes(a, b, c, d, e, f, order, g,
+                [&](int row) { line.show(rowProgressText(label, row)); });
+}
+
+}  // namespace zk

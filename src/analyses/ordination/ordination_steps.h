@@ -1,0 +1,44 @@
+// The eigenanalysis and projection steps as the ordination drivers call
+// them: with the tolerance from Settings, the program's ordination state,
+// the report's row order and a progress counter on the screen.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "analyses/ordination/eigen_analysis.h"
+#include "analyses/ordination/ordination_state.h"
+#include "report/report.h"
+#include "store/big_array.h"
+
+namespace zk {
+
+// A progress counter rewritten in place: the cursor column at construction
+// is remembered, and every show() writes its text from that column of the
+// cursor's current row (after showStatus, behind the status text).
+class ProgressLine {
+ public:
+  ProgressLine();
+  void show(std::string_view text);
+  // Blanks from the remembered column to the end of the line.
+  void clear();
+
+ private:
+  int column_;
+};
+
+// label + " " + row right-aligned in 3 ("Pass 2, Row  12").
+std::string rowProgressText(std::string_view label, int row);
+
+// eigenAnalysis of the n x n matrix in `a` into `v` with
+// Settings.eigenTolerance, writing "Pass p, Row r" at the cursor, filling
+// `state`; then the report's row order becomes the axis order (sortOrder),
+// which the table printer's axis-order flag and projectOnAxes read.
+EigenRunStats runEigenAnalysis(BigArray& a, BigArray& v, int n, Report& report,
+                               OrdinationState& state = ordinationState());
+
+// projectOnAxes with the report's row order as the axis order (the identity
+// until an eigenanalysis sets it), writing label + " " + row at the cursor.
+void projectOnAxes(Report& report, BigArray& a, BigArray& b, BigArray& c, int d, int e, int f,
+                   std::string_view label, int g);
+
+}  // namespace zk
