@@ -27,8 +27,8 @@ constexpr int kColumns = 1000;
 
 std::string benchFileName() {
   const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp && *tmp ? tmp : "/tmp") + "/zk_reader_bench_" +
-         std::to_string(getpid()) + ".zks";
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/zk_reader_bench_" + std::to_string(getpid()) +
+         ".zks";
 }
 
 // The file as the data writers lay it out: "%9.3f " per value, a line end
