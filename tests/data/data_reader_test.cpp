@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -759,6 +760,63 @@ TEST_F(ReaderTest, TokensFollowTheBlankAndTabRules) {
   EXPECT_EQ(readToken(), "");
   EXPECT_EQ(readToken(), "");
   std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// Random bytes, alone or behind a good header, in both file kinds: every
+// read ends (in one of the program's messages or with the data read), and
+// nothing is stored outside the array the header asked for.
+TEST_F(ReaderTest, RandomBytesNeverCrashOrHang) {
+  const unsigned seed = ::testing::UnitTest::GetInstance()->random_seed() + 20261212u;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  const char* heads[] = {"", "* 3 3 t\n", "*L 3 3 t\n", "* 3 SIM t\n", "*L 3 DIS t\n"};
+  settings().printData = false;
+  settings().matrixFormat = 5;
+  for (int round = 0; round < 300; ++round) {
+    const std::string head = heads[round % 5];
+    std::string bytes = head;
+    const int length = static_cast<int>(random() % 200);
+    const bool digitsOnly = round % 3 == 0;  // mostly valid tokens, to get deep into the body
+    for (int k = 0; k < length; ++k) {
+      bytes += digitsOnly ? "0123456789 .-e\t\n"[random() % 16] : static_cast<char>(random() % 256);
+    }
+    // A new file each round: truncating one file over and over waits for the disk.
+    const std::string path = ::testing::TempDir() + "/random" + std::to_string(round) + ".zks";
+    {
+      std::ofstream f(path, std::ios::binary);
+      f << bytes;
+    }
+    platform::screen().clearWindow();
+    rec.clear();
+    type("N");  // answers the first question or message, whichever comes
+    runState().proceed = true;
+    runState().currentAnalysis =
+        head.find("SIM") != std::string::npos || head.find("DIS") != std::string::npos
+            ? analysis::PrincipalCoordinates
+            : analysis::Diversity;
+    ASSERT_EQ(inputFile().open(path), 0);
+    DataSet d;
+    parseDataHeader(d);
+    if (runState().proceed && d.rows * d.columns <= 10000) {
+      BigArrayHandle a = makeArray(d.rows, d.columns);
+      std::string out;
+      Report report;
+      report.open(makeStringSink(out));
+      if (runState().currentAnalysis == analysis::PrincipalCoordinates)
+        readMatrixData(d, *a, report);
+      else
+        readRawData(d, *a, nullptr, &report);
+    }
+    EXPECT_LE(rec.pending(), 1u);
+    (void)inputFile().close();
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace
