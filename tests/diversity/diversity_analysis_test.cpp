@@ -1,0 +1,340 @@
+// The whole road of the diversity analysis on the headless screen: keys in,
+// the report file out, compared with the golden report byte for byte.
+#include "analyses/diversity/diversity_analysis.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "analyses/diversity/diversity_menus.h"
+#include "headless_screen.h"
+#include "platform/clock.h"
+#include "platform/headless_terminal.h"
+#include "shell/io_check.h"
+#include "store/big_array.h"
+#include "tui/file_prompts.h"
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::keys;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Compares `text` with golden file `name`; on a difference the text is kept
+// as <TempDir>/<name>.actual for inspection.
+void expectGolden(const std::string& text, const std::string& name) {
+  const std::string golden = readFile(std::string(ZK_GOLDEN_DIR "/") + name);
+  if (text != golden)
+    std::ofstream(::testing::TempDir() + name + ".actual", std::ios::binary) << text;
+  EXPECT_TRUE(text == golden) << "report differs from " << name << "; written to "
+                              << ::testing::TempDir() + name + ".actual";
+}
+
+// A headless terminal that keeps the screen rows at every key the program waits for.
+class RecordingTerminal : public platform::HeadlessTerminal {
+ public:
+  platform::Key readKey() override {
+    std::string rows;
+    for (int r = 1; r <= 25; ++r) rows += platform::screen().rowText(r) + "\n";
+    screens.push_back(rows);
+    return HeadlessTerminal::readKey();
+  }
+  bool sawText(const std::string& text) const {
+    for (const std::string& s : screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> screens;
+};
+
+class DiversityAnalysis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::screen().reset();
+    platform::screen().attach(&terminal);
+    settings() = Settings{};
+    settings().recomputeDerived();
+    runState() = RunState{};
+    runState().menuLevel = 1;
+    runState().currentAnalysis = analysis::Diversity;
+    runState().workFileNames = {"090503a.tmp", "090503b.tmp", "090503c.tmp", "090503d.tmp"};
+    while (windowDepth() > 0) popWindow(25);
+    setBaseColours(settings().textColor, settings().backgroundColor);
+    platform::screen().fullWindow();
+    platform::setFixedClock(platform::DateTime{1990, 1, 1, 1, 9, 5, 3, 0});
+    inputFileName().clear();
+    (void)inputFile().close();
+    diversityDefaults().menu.selected = 1;
+    dir = fs::path(::testing::TempDir()) / ("h10_diversity_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    settings().dataPath = dir.string();
+    ::unsetenv("ZELK_MEMORY");
+  }
+  void TearDown() override {
+    ::unsetenv("ZELK_MEMORY");
+    platform::setFixedClock(std::nullopt);
+    (void)inputFile().close();
+    platform::screen().attach(nullptr);
+    fs::remove_all(dir);
+  }
+
+  void keys(std::initializer_list<platform::Key> ks) {
+    for (auto k : ks) terminal.push(k);
+  }
+  void type(const std::string& text) { terminal.type(text); }
+
+  // Runs the analysis with the keys queued; all of them must be used.
+  void run() {
+    runState().proceed = true;
+    runDiversityAnalysis();
+    EXPECT_EQ(terminal.pending(), 0u) << "keys left over";
+  }
+  // The work files left in the work directory.
+  int workFilesLeft() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".tmp") ++n;
+    return n;
+  }
+
+  RecordingTerminal terminal;
+  fs::path dir;
+};
+
+TEST_F(DiversityAnalysis, ShannonInBaseEToAFileMatchesTheGoldenReport) {
+  fs::copy_file(ZK_FIXTURE_DIR "/MEADOW.ZKS", dir / "MEADOW.ZKS");
+  for (const char* memory : {"", "21000"}) {  // in memory, then paged through a work file
+    SCOPED_TRACE(memory);
+    settings().diversityIndex = 1;
+    settings().logBase = 1;
+    settings().outputDestination = 3;
+    settings().recomputeDerived();
+    if (*memory) ::setenv("ZELK_MEMORY", memory, 1);
+    terminal.screens.clear();
+    type((dir / "MEADOW").string() + "\r");  // the default extension .ZKS is added
+    type("IHLE");                            // Shannon, base e
+    type("OOFQ");                            // printed output: destination File
+    type("R\x1b");                           // run; the default output name is cleared
+    type((dir / "meadow_report.out").string() + "\r");
+    if (*memory) type("Y");  // the second run overwrites the first report
+    type(" ");               // ANALYSIS FINISHED, press any key
+    run();
+    EXPECT_TRUE(runState().proceed);
+    EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
+    EXPECT_EQ(terminal.sawText("SETTING UP TEMPORARY FILES..."), *memory != '\0')
+        << "work files are used exactly when the memory is small";
+    EXPECT_FALSE(fitsInMemory == (*memory != '\0'));
+    EXPECT_EQ(workFilesLeft(), 0);
+    const std::string report =
+        replaceAll(readFile((dir / "meadow_report.out").string()), dir.string(), "@DIR@");
+    expectGolden(report, "meadow_shannon_e.out");
+    EXPECT_FALSE(inputFile().isOpen());
+  }
+}
+
+// A small labelled file: a zero sample, a sample of one individual, one of a
+// single species and two ordinary ones.
+constexpr const char* kSmallFile =
+    "*L 4 5 Five small samples\n"
+    "EMPTY ONE SINGLE MIXED EVEN\n"
+    "Carex   0 1 0 3 2\n"
+    "Juncus  0 0 7 2 2\n"
+    "Luzula  0 0 0 1.5 2\n"
+    "Typha   0 0 0 0 2\n";
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs with other indices, bases, transposition and destinations, each
+// compared with its golden report.
+TEST_F(DiversityAnalysis, EachIndexAndBaseGivesItsGoldenReport) {
+  struct Case {
+    const char* golden;
+    uint8_t index, base;
+    bool transpose, printData;
+    std::string keys;  // at the defaults menu, up to and including Run
+  };
+  writeFile(dir / "SMALL.ZKS", kSmallFile);
+  const Case cases[] = {
+      {"small_simpson_10.out", 1, 1, false, true, "R"},
+      // Brillouin in base 2 chosen in the menus, Print Data switched off.
+      {"small_brillouin_2.out", 1, 1, false, true, "IBLWODQR"},
+      // Transposed: the samples become the four rows of the file.
+      {"small_shannon_10_transposed.out", 2, 1, false, true, "TR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    settings().diversityIndex = c.index;
+    settings().logBase = c.base;
+    settings().transposeData = c.transpose;
+    settings().printData = c.printData;
+    settings().outputDestination = 1;
+    settings().recomputeDerived();
+    fs::remove(dir / "SMALL.OUT");
+    type((dir / "SMALL.ZKS").string() + "\r");
+    type(c.keys);
+    type("\r");  // the default output name, SMALL.OUT
+    type(" ");
+    run();
+    expectGolden(replaceAll(readFile((dir / "SMALL.OUT").string()), dir.string(), "@DIR@"),
+                 c.golden);
+  }
+}
+
+TEST_F(DiversityAnalysis, QuitAndEscapeLeaveWithoutAReport) {
+  writeFile(dir / "SMALL.ZKS", kSmallFile);
+  // Esc at the file prompt cancels at once.
+  keys({Esc});
+  type("\r");
+  run();
+  EXPECT_FALSE(runState().proceed);
+  // Quit in the defaults menu closes the input file; nothing is written.
+  type((dir / "SMALL").string() + "\rQ");
+  run();
+  EXPECT_FALSE(inputFile().isOpen());
+  // Run, then an empty output name: the defaults menu comes back; Esc leaves.
+  settings().outputDestination = 1;
+  type((dir / "SMALL").string() + "\rR");
+  keys({Esc});
+  type("\r");
+  keys({Esc});
+  run();
+  EXPECT_TRUE(runState().proceed);
+  EXPECT_FALSE(inputFile().isOpen());
+  EXPECT_FALSE(fs::exists(dir / "SMALL.OUT"));
+  EXPECT_FALSE(terminal.sawText("ANALYSIS FINISHED"));
+}
+
+TEST_F(DiversityAnalysis, AHeaderErrorEndsTheRunBeforeTheMenu) {
+  writeFile(dir / "BAD.ZKS", "*L 4 x Bad header\n1 2 3\n");
+  type((dir / "BAD.ZKS").string() + "\r");
+  type(" ");  // press any key after the error block
+  run();
+  EXPECT_FALSE(runState().proceed);
+  EXPECT_TRUE(terminal.sawText("Error found in data file header"));
+  EXPECT_FALSE(terminal.sawText("Analytical Defaults"));
+  EXPECT_FALSE(inputFile().isOpen());
+}
+
+TEST_F(DiversityAnalysis, AWorkDirectoryThatIsNotReadyEndsTheRunAndClosesTheReport) {
+  fs::copy_file(ZK_FIXTURE_DIR "/MEADOW.ZKS", dir / "MEADOW.ZKS");
+  ::setenv("ZELK_MEMORY", "21000", 1);  // 24 pages do not fit: work files are needed
+  settings().workDrive = (dir / "missing").string();
+  settings().outputDestination = 1;
+  type((dir / "MEADOW").string() + "\rR\r");
+  keys({Esc});  // at "Press ESC to return to main menu."
+  run();
+  EXPECT_FALSE(runState().proceed);
+  EXPECT_TRUE(terminal.sawText("You must have a disk in drive"));
+  EXPECT_FALSE(terminal.sawText("ANALYSIS FINISHED"));
+  EXPECT_FALSE(inputFile().isOpen());
+  const std::string report = readFile((dir / "MEADOW.OUT").string());
+  EXPECT_NE(report.find("File of 40 rows x 60 columns"), std::string::npos);
+  EXPECT_EQ(report.find("DIVERSITY INDEX\n"), std::string::npos);
+}
+
+TEST_F(DiversityAnalysis, BadDataSkipTheTableButFinishAndRemoveTheWorkFile) {
+  // 30 x 30 values without labels: 9 pages of 11 x 11, more than a budget of
+  // 8000 bytes holds, so the small budget pages them through a work file.
+  std::string values;
+  for (int i = 1; i <= 900; ++i) values += std::to_string(i % 7) + (i % 30 ? " " : "\n");
+  std::string badNumber = values;
+  badNumber.replace(badNumber.find(" 3 ", 1000), 3, " 4,5 ");
+  const std::string shortFile = values.substr(0, values.size() - 20);
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"format", badNumber, "Error in numeric format"},
+      {"short", shortFile, "Not enough data points in file."},
+  };
+  for (const char* memory : {"", "8000"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " memory " + memory);
+      if (*memory) ::setenv("ZELK_MEMORY", memory, 1);
+      writeFile(dir / "DATA.ZKS", "* 30 30 Bad data\n" + c.body);
+      fs::remove(dir / "DATA.OUT");
+      settings().outputDestination = 1;
+      settings().recomputeDerived();
+      terminal.screens.clear();
+      type((dir / "DATA.ZKS").string() + "\rR\r");
+      type("  ");  // the error's key, then ANALYSIS FINISHED
+      run();
+      EXPECT_TRUE(terminal.sawText(c.message));
+      EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
+      EXPECT_EQ(terminal.sawText("SETTING UP TEMPORARY FILES..."), *memory != '\0');
+      EXPECT_EQ(workFilesLeft(), 0);
+      EXPECT_FALSE(inputFile().isOpen());
+      const std::string report = readFile((dir / "DATA.OUT").string());
+      EXPECT_NE(report.find("File of 30 rows x 30 columns"), std::string::npos);
+      EXPECT_EQ(report.find("DIVERSITY INDEX\n"), std::string::npos);
+    }
+  }
+}
+
+// 2000 species x 1000 samples: through the paged store with a small budget
+// (4608 pages of 21 x 21, 137 of them in memory) the report is the one made
+// in memory.
+TEST_F(DiversityAnalysis, ALargeFilePagedThroughAWorkFileGivesTheSameReport) {
+  const unsigned seed = 1000;
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> count(0, 40);
+  std::string text = "* 2000 1000 Large abundance table\n";
+  text.reserve(6000000);
+  for (int r = 1; r <= 2000; ++r) {
+    for (int c = 1; c <= 1000; ++c) {
+      const int n = count(gen);
+      text += std::to_string(n < 24 ? 0 : n - 23);
+      text += c % 25 ? ' ' : '\n';
+    }
+  }
+  writeFile(dir / "LARGE.ZKS", text);
+  settings().printData = false;
+  settings().diversityIndex = 3;  // Brillouin: the heaviest of the three
+  settings().outputDestination = 1;
+  settings().recomputeDerived();
+  std::string reports[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + (pass ? ", paged" : ", in memory"));
+    if (pass == 1) ::setenv("ZELK_MEMORY", "512K", 1);
+    terminal.screens.clear();
+    type((dir / "LARGE.ZKS").string() + "\rR\x1b");
+    type((dir / (pass ? "PAGED.OUT" : "MEMORY.OUT")).string() + "\r ");
+    run();
+    EXPECT_EQ(terminal.sawText("SETTING UP TEMPORARY FILES..."), pass == 1);
+    EXPECT_EQ(fitsInMemory, pass == 0);
+    EXPECT_EQ(workFilesLeft(), 0);
+    reports[pass] = readFile((dir / (pass ? "PAGED.OUT" : "MEMORY.OUT")).string());
+    reports[pass] = replaceAll(reports[pass], "PAGED.OUT", "MEMORY.OUT");
+  }
+  EXPECT_NE(reports[0].find("\n COL1000 "), std::string::npos);
+  EXPECT_EQ(reports[0].find("cannot be calculated"), std::string::npos);
+  EXPECT_TRUE(reports[0] == reports[1]) << "the paged report differs from the one in memory";
+}
+
+}  // namespace
+}  // namespace zk
