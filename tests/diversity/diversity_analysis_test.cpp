@@ -153,6 +153,29 @@ TEST_F(DiversityAnalysis, ShannonInBaseEToAFileMatchesTheGoldenReport) {
   }
 }
 
+// ZELK_FIXED_CLOCK, the test aid the end-to-end runs fix the report's date
+// and time with, is read by the clock alone; a malformed value is ignored.
+TEST(FixedClockVariable, StopsTheClockAtAValidMoment) {
+  platform::setFixedClock(std::nullopt);
+  ::setenv("ZELK_FIXED_CLOCK", "1990-03-05 13:00:07", 1);
+  platform::DateTime d = platform::now();
+  EXPECT_EQ(d.year, 1990);
+  EXPECT_EQ(d.month, 3);
+  EXPECT_EQ(d.day, 5);
+  EXPECT_EQ(d.dayOfWeek, 1);  // a Monday
+  EXPECT_EQ(d.hour, 13);
+  EXPECT_EQ(d.minute, 0);
+  EXPECT_EQ(d.second, 7);
+  EXPECT_EQ(d.hundredths, 0);
+  for (const char* bad : {"1990-02-30 10:00:00", "1990-01-01", "1990-01-01 24:00:00",
+                          "1990-01-01 09:05:03x", "yesterday"}) {
+    ::setenv("ZELK_FIXED_CLOCK", bad, 1);
+    EXPECT_NE(platform::now().year, 1990) << bad;
+  }
+  ::unsetenv("ZELK_FIXED_CLOCK");
+  EXPECT_NE(platform::now().year, 1990);
+}
+
 // A small labelled file: a zero sample, a sample of one individual, one of a
 // single species and two ordinary ones.
 constexpr const char* kSmallFile =
