@@ -19,8 +19,8 @@ std::optional<DateTime> clockFromEnvironment() {
   if (!text) return std::nullopt;
   DateTime d;
   char end = 0;
-  if (std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &d.year, &d.month, &d.day, &d.hour,
-                  &d.minute, &d.second, &end) != 6)
+  if (std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &d.year, &d.month, &d.day, &d.hour, &d.minute,
+                  &d.second, &end) != 6)
     return std::nullopt;
   std::tm tm{};
   tm.tm_year = d.year - 1900;
