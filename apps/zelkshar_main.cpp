@@ -1,3 +1,4 @@
+#include "analyses/diversity/diversity_analysis.h"
 #include "shell/main_loop.h"
 #include "shell/run_state.h"
 #include "shell/settings.h"
@@ -6,5 +7,6 @@
 int main() {
   zk::setMenuAction(zk::analysis::ChangeDirectory,
                     [] { zk::enterDrivePath(zk::settings().dataPath); });
+  zk::setMenuAction(zk::analysis::Diversity, zk::runDiversityAnalysis);
   return zk::runZelkshar();
 }
