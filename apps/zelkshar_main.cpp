@@ -1,3 +1,4 @@
+#include "analyses/distance/distance_analysis.h"
 #include "analyses/diversity/diversity_analysis.h"
 #include "shell/main_loop.h"
 #include "shell/run_state.h"
@@ -7,6 +8,7 @@
 int main() {
   zk::setMenuAction(zk::analysis::ChangeDirectory,
                     [] { zk::enterDrivePath(zk::settings().dataPath); });
+  zk::setMenuAction(zk::analysis::Distances, zk::runDistanceAnalysis);
   zk::setMenuAction(zk::analysis::Diversity, zk::runDiversityAnalysis);
   return zk::runZelkshar();
 }
