@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "analyses/diversity/diversity_menus.h"
+#include "data/data_reader.h"
+#include "data/data_set.h"
 #include "headless_screen.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
@@ -317,6 +319,59 @@ TEST_F(DiversityAnalysis, BadDataSkipTheTableButFinishAndRemoveTheWorkFile) {
       EXPECT_EQ(report.find("DIVERSITY INDEX\n"), std::string::npos);
     }
   }
+}
+
+// The sample files of examples/ read as the README walks through them.
+TEST_F(DiversityAnalysis, ExampleFilesReadAsTheReadmeShows) {
+  for (const char* name : {"POND.ZKS", "BIRDS.ZKS", "PONDDIST.ZKD"})
+    fs::copy_file(fs::path(ZK_EXAMPLES_DIR) / name, dir / name);
+  settings().outputDestination = 1;
+  settings().recomputeDerived();
+  type((dir / "POND").string() + "\rIHLER\r ");
+  run();
+  const std::string pond = readFile((dir / "POND.OUT").string());
+  EXPECT_NE(pond.find("Sample         Index   Evenness  Number of species\n"
+                      "    MILL         1.816      0.873          8\n"
+                      "  CHURCH         1.364      0.847          5\n"
+                      "   HEATH         1.036      0.747          4\n"
+                      "    FARM         1.417      0.881          5\n"
+                      "    WOOD         1.631      0.910          6\n"),
+            std::string::npos)
+      << pond;
+
+  type((dir / "BIRDS").string() + "\rR\r ");
+  run();
+  const std::string birds = readFile((dir / "BIRDS.OUT").string());
+  EXPECT_NE(birds.find("File of 6 rows x 4 columns"), std::string::npos);
+  EXPECT_NE(birds.find("\nROW6            4        6        8        2 \n"), std::string::npos)
+      << birds;
+  EXPECT_NE(birds.find("\n    COL4 "), std::string::npos);
+
+  // The matrix file, read as principal coordinates and cluster analysis read it.
+  runState().currentAnalysis = analysis::PrincipalCoordinates;
+  type((dir / "PONDDIST.ZKD").string() + "\r");
+  openInputFile();
+  ASSERT_TRUE(runState().proceed);
+  DataSet data;
+  parseDataHeader(data);
+  ASSERT_TRUE(runState().proceed);
+  EXPECT_EQ(data.objects, 5);
+  EXPECT_FALSE(data.holdsSimilarities);
+  EXPECT_EQ(data.title, "Pond invertebrates, spring survey - EUCLID");
+  BigArrayHandle matrix;
+  fitsInMemory = true;
+  createBigArray(matrix, (dir / "m.tmp").string(), 11, 11, 1, 1, kRealSize, 1 << 20);
+  Report report;
+  std::string printed;
+  report.open(makeStringSink(printed));
+  settings().matrixFormat = 4;  // lower half with diagonal, the default
+  readMatrixData(data, *matrix, report);
+  ASSERT_TRUE(runState().proceed);
+  EXPECT_EQ(data.columnLabels[4], "WOOD");
+  EXPECT_DOUBLE_EQ(getElement(matrix, 2, 1), 33.764);
+  EXPECT_DOUBLE_EQ(getElement(matrix, 1, 2), 33.764);
+  EXPECT_DOUBLE_EQ(getElement(matrix, 5, 4), 32.512);
+  EXPECT_EQ(getElement(matrix, 3, 3), 0.0);
 }
 
 // 2000 species x 1000 samples: through the paged store with a small budget
