@@ -1,0 +1,239 @@
+#include "analyses/cluster/cluster_analysis.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include "analyses/cluster/cluster_menus.h"
+#include "analyses/cluster/fusion_table.h"
+#include "analyses/cluster/random_order.h"
+#include "analyses/cluster/tree_writer.h"
+#include "data/data_reader.h"
+#include "data/data_set.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/screen.h"
+#include "report/number_format.h"
+#include "report/option_menus.h"
+#include "report/report.h"
+#include "report/report_header.h"
+#include "report/title_box.h"
+#include "shell/io_check.h"
+#include "shell/run_state.h"
+#include "shell/settings.h"
+#include "store/big_array.h"
+#include "tui/colours.h"
+#include "tui/file_prompts.h"
+#include "tui/prompts.h"
+
+namespace zk {
+
+namespace {
+
+constexpr std::string_view kSquaredEuclideanTag = "- SEUCLID";
+
+void closeInput() {
+  if (inputFile().isOpen()) checkIo(inputFile().close());
+}
+
+// Ends a run that stopped before the data were read: the report, the tree
+// files opened so far and the input file are closed.
+void endBeforeReading(Report& report, std::initializer_list<platform::OutputFile*> files) {
+  report.close();
+  for (platform::OutputFile* f : files) {
+    if (f->isOpen()) checkIo(f->close());
+  }
+  closeInput();
+}
+
+// The question asked before minimum variance clustering of a file that is
+// not tagged as squared Euclidean distances. True: go on.
+bool confirmSquaredEuclidean() {
+  auto& s = platform::screen();
+  for (int i = 0; i < 4; ++i) s.writeLine();
+  s.writeLine("Minimum variance clustering must use Squared Euclidean distance as input");
+  s.write("  Is this a file of squared euclidean distances? ");
+  bool yes = true;
+  askYesNo(yes);
+  if (yes) return true;
+  pressAnyKey();
+  return false;
+}
+
+void showNotEnoughMemory(int64_t need, uint64_t available) {
+  auto& s = platform::screen();
+  beep();
+  s.writeLine();
+  toggleErrorColour();
+  s.write("Not enough memory available to cluster this data set.");
+  toggleErrorColour();
+  s.writeLine();
+  s.writeLine();
+  s.writeLine("At least " + formatReal(static_cast<double>(need), 7, 0) +
+              " bytes of memory must be available to cluster");
+  s.writeLine("  these data, while this machine has only " +
+              formatReal(static_cast<double>(available), 7, 0) + " bytes free.");
+  s.writeLine("  Reduce size of problem or free up more memory by removing memory-resident");
+  s.write("  programs.");
+  pressAnyKey();
+}
+
+// Steps 2-5: the defaults menu until the report is open. False when the
+// analysis ends (Quit, Esc, or No to the squared-Euclidean question).
+bool chooseOptionsAndOpenReport(const DataSet& data, Report& report,
+                                const ReportHeaderFacts& facts) {
+  RunState& run = runState();
+  Settings& st = settings();
+  for (;;) {
+    if (runAnalyticalDefaults(clusterDefaults(), report, facts) == DefaultsChoice::Quit) {
+      return false;
+    }
+    if (st.matrixFormat == static_cast<uint8_t>(MatrixFormat::None)) {
+      chooseMatrixFormat();
+      // Without a layout nothing would be read and an empty matrix clustered.
+      if (st.matrixFormat == static_cast<uint8_t>(MatrixFormat::None)) continue;
+    }
+    if (fusionStrategyFromCode(st.clusterMethod) == FusionStrategy::MinimumVariance &&
+        !isSquaredEuclideanTitle(data.title) && !confirmSquaredEuclidean()) {
+      closeInput();
+      return false;
+    }
+    openReport(report, facts);
+    if (run.proceed) return true;
+    run.proceed = true;  // the user gave up at the output prompt: the menu again
+  }
+}
+
+// Steps 6 and 7: one tree file prompt. False when the user gave up.
+bool openTreeFile(platform::OutputFile& file, const std::string& extension, const char* prompt,
+                  const char* label) {
+  std::string name = treeFileDefaultName(inputFileName(), extension);
+  openOutputFile(file, name, prompt, label);
+  return runState().proceed;
+}
+
+}  // namespace
+
+bool isSquaredEuclideanTitle(std::string_view title) {
+  return title.size() >= kSquaredEuclideanTag.size() && title.ends_with(kSquaredEuclideanTag);
+}
+
+std::string treeFileDefaultName(const std::string& inputName, const std::string& extension) {
+  const std::size_t slash = inputName.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = inputName.find('.', nameStart);
+  return inputName.substr(0, dot) + extension;
+}
+
+ClusterMemoryPlan planClusterMemory(int n, uint64_t available) {
+  ClusterMemoryPlan p;
+  p.geometry = computePageGeometry(n, n, false);
+  const int64_t m = p.geometry.pagesDown;
+  const int64_t pageBytes = p.geometry.pageBytes;
+  p.pages = m * m;
+  p.arrayBytes = (pageBytes + kRealSize) * p.pages;
+  const auto free = static_cast<int64_t>(std::min<uint64_t>(available, INT64_MAX));
+  p.fitsInMemory = p.arrayBytes < free;
+  p.need = int64_t{60} * n + 8 * p.pages + 2 * (pageBytes + 12);
+  p.enough = p.need <= free;
+  p.holding = chooseMatrixHolding(n, p.fitsInMemory, free - p.need - p.arrayBytes);
+  return p;
+}
+
+void runClusterAnalysis() {
+  RunState& run = runState();
+  const Settings& st = settings();
+
+  showTitleBox();
+  openInputFile();
+  if (!run.proceed) return;
+  DataSet data;
+  parseDataHeader(data);
+  if (!run.proceed) return;
+
+  Report report;
+  const ReportHeaderFacts facts{data.title, data.rows, data.columns};
+  if (!chooseOptionsAndOpenReport(data, report, facts)) return;
+
+  platform::OutputFile treeFile, orderFile;
+  if (st.treeDescriptionFile &&
+      !openTreeFile(treeFile, st.treeDescriptionExt, "Enter tree description output filename: ",
+                    "Tree description output file - ")) {
+    endBeforeReading(report, {&treeFile});
+    return;
+  }
+  if (st.treeOrderFile &&
+      !openTreeFile(orderFile, st.treeOrderExt,
+                    "Enter tree order output filename: ", "Tree order output file - ")) {
+    endBeforeReading(report, {&treeFile, &orderFile});
+    return;
+  }
+
+  const int n = data.objects;
+  const uint64_t available = platform::largestFreeBlock();
+  const ClusterMemoryPlan plan = planClusterMemory(n, available);
+  if (!plan.enough) {
+    showNotEnoughMemory(plan.need, available);
+    endBeforeReading(report, {&treeFile, &orderFile});
+    return;
+  }
+  const WorkSpace space = prepareWorkSpace(analysis::Cluster, n, n, n);
+  if (!run.proceed) {
+    endBeforeReading(report, {&treeFile, &orderFile});
+    return;
+  }
+  const PageGeometry& g = space.geometry;
+  BigArrayHandle matrix;
+  createBigArray(matrix, workFilePath(0), g.pageSide, g.pageSide, g.pagesDown, g.pagesAcross,
+                 kRealSize, space.budget());
+
+  showStatus("READING DATA - ");
+  readMatrixData(data, *matrix, report);
+  if (run.proceed) {
+    const FusionStrategy strategy = fusionStrategyFromCode(st.clusterMethod);
+    const bool similarities = data.holdsSimilarities;
+    reportOnlyLine(report, "");
+    reportOnlyLine(report, fusionStrategyHeading(strategy));
+    if (st.randomizeInputOrder) reportOnlyLine(report, "DATA IN RANDOM INPUT ORDER");
+    if (st.constrainedClustering) reportOnlyLine(report, "CONSTRAINED CLUSTERING STRATEGY");
+    showStatus("CALCULATING...");
+    writeFusionTableHeading(report, strategy, similarities);
+
+    ClusterOptions options;
+    options.strategy = strategy;
+    options.similarities = similarities;
+    options.randomizeInputOrder = st.randomizeInputOrder;
+    options.constrained = st.constrainedClustering;
+    if (options.randomizeInputOrder) options.seed = randomSeedFromTime(platform::now());
+    options.holding = fitsInMemory ? plan.holding : MatrixHolding::Paged;
+    ClusterTree tree;
+    const int decimals = st.resultsDecimals;
+    const ClusterOutcome outcome =
+        clusterObjects(*matrix, n, data.columnLabels, options, tree, [&](const Fusion& fusion) {
+          writeFusionLine(report, fusion, decimals);
+          return run.proceed;
+        });
+
+    if (outcome == ClusterOutcome::NoPairQualifies) {
+      reportBlankLine(report);
+      reportLine(report, "Clustering stopped after " + formatInteger(tree.fusions()) +
+                             " fusions: no pair of clusters left has a value");
+      reportLine(report, "  below 1.0E30 in size that can be fused. No tree file was written.");
+    } else if (outcome == ClusterOutcome::Complete && run.proceed &&
+               (st.treeDescriptionFile || st.treeOrderFile)) {
+      showStatus("WRITING TREE DESCRIPTION TO FILE...");
+      std::string description, order;
+      traverseTree(tree, similarities, treeFile.isOpen() ? &description : nullptr,
+                   orderFile.isOpen() ? &order : nullptr);
+      if (treeFile.isOpen()) checkIo(treeFile.write(description));
+      if (orderFile.isOpen() && run.proceed) checkIo(orderFile.write(order));
+    }
+  }
+
+  disposeBigArray(matrix, false);
+  deleteWorkFiles({0});
+  finishAnalysis(report, FinishOptions{false, {&treeFile, &orderFile}});
+}
+
+}  // namespace zk

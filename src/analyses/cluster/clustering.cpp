@@ -1,0 +1,450 @@
+#include "analyses/cluster/clustering.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "analyses/cluster/random_order.h"
+
+namespace zk {
+
+namespace {
+
+using std::size_t;
+
+template <bool kSim>
+inline bool better(double value, double best) {
+  if constexpr (kSim) {
+    return value > best;
+  } else {
+    return value < best;
+  }
+}
+
+// The first strictly best of values[0..count) against `best` (updated); its
+// index, or -1 when none beats `best`.
+template <bool kSim>
+inline int firstBest(const double* values, int count, double& best) {
+  int at = -1;
+  double b = best;
+  for (int i = 0; i < count; ++i) {
+    if (better<kSim>(values[i], b)) {
+      b = values[i];
+      at = i;
+    }
+  }
+  best = b;
+  return at;
+}
+
+// The working matrix by scan position (0-based): element (p, q), p < q, is
+// the value between objects order(p) and order(q). Both stores read the
+// matrix in scan order and halve it for Minimum Variance.
+
+// A contiguous upper triangle in memory: row p holds q = p + 1 .. n - 1.
+class TriangleStore {
+ public:
+  TriangleStore(BigArray& matrix, int n, std::span<const int> order, bool halve)
+      : n_(n), rowBase_(static_cast<size_t>(n)) {
+    int64_t start = 0;
+    for (int p = 0; p < n; ++p) {
+      rowBase_[static_cast<size_t>(p)] = start - (p + 1);
+      start += n - 1 - p;
+    }
+    data_.resize(static_cast<size_t>(start));
+    // Column order(p) holds the values of object order(p) with every object
+    // (the matrix is symmetric); it is read as one run.
+    std::vector<double> column(static_cast<size_t>(n));
+    for (int p = 0; p + 1 < n; ++p) {
+      getColumn(matrix, 1, order[static_cast<size_t>(p)], column);
+      double* row = &data_[index(p, p + 1)];
+      for (int q = p + 1; q < n; ++q) {
+        const double v = column[static_cast<size_t>(order[static_cast<size_t>(q)] - 1)];
+        *row++ = halve ? v / 2 : v;
+      }
+    }
+  }
+
+  double get(int p, int q) const { return data_[index(p, q)]; }
+  void set(int p, int q, double value) { data_[index(p, q)] = value; }
+
+  template <bool kSim>
+  int scanRow(int p, double& best) {
+    if (p + 1 >= n_) return -1;
+    const int at = firstBest<kSim>(&data_[index(p, p + 1)], n_ - 1 - p, best);
+    return at < 0 ? -1 : p + 1 + at;
+  }
+
+ private:
+  size_t index(int p, int q) const {
+    return static_cast<size_t>(rowBase_[static_cast<size_t>(p)] + q);
+  }
+
+  int n_;
+  std::vector<int64_t> rowBase_;  // element (p, q) is data_[rowBase_[p] + q]
+  std::vector<double> data_;
+};
+
+// The big array itself, by object number; both halves are kept, as written.
+class PagedStore {
+ public:
+  PagedStore(BigArray& matrix, int n, std::span<const int> order, bool halve)
+      : matrix_(matrix), n_(n), order_(order), buffer_(static_cast<size_t>(n)) {
+    identity_ = true;
+    for (int p = 0; p < n; ++p) identity_ = identity_ && order[static_cast<size_t>(p)] == p + 1;
+    if (halve) {
+      for (int c = 1; c <= n; ++c) {
+        getColumn(matrix_, 1, c, buffer_);
+        for (double& v : buffer_) v = v / 2;
+        putColumn(matrix_, 1, c, buffer_);
+      }
+    }
+  }
+
+  double get(int p, int q) { return matrix_.get(object(p), object(q)); }
+  void set(int p, int q, double value) {
+    matrix_.put(object(p), object(q), value);
+    matrix_.put(object(q), object(p), value);
+  }
+
+  template <bool kSim>
+  int scanRow(int p, double& best) {
+    const int count = n_ - 1 - p;
+    if (count <= 0) return -1;
+    if (identity_) {
+      // Objects p + 2 .. n of column p + 1: one run down the column.
+      std::span<double> run(buffer_.data(), static_cast<size_t>(count));
+      getColumn(matrix_, p + 2, p + 1, run);
+      const int at = firstBest<kSim>(run.data(), count, best);
+      return at < 0 ? -1 : p + 1 + at;
+    }
+    getColumn(matrix_, 1, object(p), buffer_);
+    int at = -1;
+    for (int q = p + 1; q < n_; ++q) {
+      const double v = buffer_[static_cast<size_t>(object(q) - 1)];
+      if (better<kSim>(v, best)) {
+        best = v;
+        at = q;
+      }
+    }
+    return at;
+  }
+
+ private:
+  int object(int p) const { return order_[static_cast<size_t>(p)]; }
+
+  BigArray& matrix_;
+  int n_;
+  std::span<const int> order_;
+  std::vector<double> buffer_;
+  bool identity_ = true;
+};
+
+template <bool kSim, class Rule, class Store>
+class Clustering {
+ public:
+  Clustering(Store& store, int n, std::span<const int> order, std::span<const std::string> labels,
+             ClusterTree& tree, const FusionReporter& report)
+      : store_(store),
+        n_(n),
+        order_(order),
+        tree_(tree),
+        report_(report),
+        mark_(absorbedMark(kSim)),
+        size_(static_cast<size_t>(n), 1),
+        node_(static_cast<size_t>(n)),
+        label_(static_cast<size_t>(n)),
+        active_(static_cast<size_t>(n)) {
+    for (int p = 0; p < n; ++p) {
+      const int object = order[static_cast<size_t>(p)];
+      node_[static_cast<size_t>(p)] = &tree.leaf(object);
+      label_[static_cast<size_t>(p)] = labels[static_cast<size_t>(object - 1)];
+    }
+    std::iota(active_.begin(), active_.end(), 0);
+  }
+
+  ClusterOutcome run() {
+    partner_.assign(static_cast<size_t>(n_), -1);
+    partnerValue_.assign(static_cast<size_t>(n_), mark_);
+    for (int p = 0; p < n_; ++p) rescanRow(p);
+    for (int k = 1; k < n_; ++k) {
+      const int pa = findClosestPair();
+      if (pa < 0) return ClusterOutcome::NoPairQualifies;
+      const int pb = partner_[static_cast<size_t>(pa)];
+      FusionSizes sizes;
+      if (!fuse(k, pa, pb, partnerValue_[static_cast<size_t>(pa)], sizes)) {
+        return ClusterOutcome::Stopped;
+      }
+      updateAfterFusion<true>(pa, pb, sizes);
+    }
+    return ClusterOutcome::Complete;
+  }
+
+  // Positions are objects here: the scan order is the input order.
+  ClusterOutcome runConstrained() {
+    adjacent_.resize(static_cast<size_t>(n_));
+    stop_.resize(static_cast<size_t>(n_));
+    for (int j = 0; j + 1 < n_; ++j) {
+      adjacent_[static_cast<size_t>(j)] = store_.get(j, j + 1);
+      stop_[static_cast<size_t>(j)] = j + 1;
+    }
+    for (int k = 1; k < n_; ++k) {
+      double best = mark_;
+      int a = -1;
+      for (int j = 0; j + 1 < n_; ++j) {
+        if (size_[static_cast<size_t>(j)] == 0) continue;
+        if (better<kSim>(adjacent_[static_cast<size_t>(j)], best)) {
+          best = adjacent_[static_cast<size_t>(j)];
+          a = j;
+        }
+      }
+      if (a < 0) return ClusterOutcome::NoPairQualifies;
+      const auto next = std::upper_bound(active_.begin(), active_.end(), a);
+      if (next == active_.end()) return ClusterOutcome::NoPairQualifies;
+      const int b = *next;
+      FusionSizes sizes;
+      if (!fuse(k, a, b, best, sizes)) return ClusterOutcome::Stopped;
+      updateAfterFusion<false>(a, b, sizes);
+      for (int j = 0; j + 1 < n_; ++j) {
+        if (adjacent_[static_cast<size_t>(j)] == mark_) continue;
+        const int s = stop_[static_cast<size_t>(j)];
+        if (j == a || j == b || s == a || s == b) recomputeAdjacent(j);
+      }
+    }
+    return ClusterOutcome::Complete;
+  }
+
+ private:
+  // The first position (in scan order) whose best partner value is strictly
+  // the best; -1 when no row has a qualifying pair.
+  int findClosestPair() const {
+    double best = mark_;
+    int found = -1;
+    for (const int p : active_) {
+      const double v = partnerValue_[static_cast<size_t>(p)];
+      if (better<kSim>(v, best)) {
+        best = v;
+        found = p;
+      }
+    }
+    return found;
+  }
+
+  // Makes the fusion node of A (position pa) and B (pb), reports it and
+  // relabels. False when the reporter asks to stop.
+  bool fuse(int k, int pa, int pb, double level, FusionSizes& sizes) {
+    const auto a = static_cast<size_t>(pa), b = static_cast<size_t>(pb);
+    const int nA = size_[a], nB = size_[b];
+    sizes = {static_cast<double>(nA), static_cast<double>(nB), static_cast<double>(nA + nB)};
+    const ClusterNode& node = tree_.addFusion(node_[a], node_[b], level);
+    size_[a] = nA + nB;
+    size_[b] = 0;
+    node_[a] = &node;
+    node_[b] = nullptr;
+    Fusion fusion;
+    fusion.node = k;
+    fusion.clusterA = order_[a];
+    fusion.clusterB = order_[b];
+    fusion.level = level;
+    fusion.size = nA + nB;
+    fusion.labelA = label_[a];
+    fusion.labelB = label_[b];
+    const bool goOn = !report_ || report_(fusion);
+    label_[a] = node.label;
+    label_[b].clear();
+    return goOn;
+  }
+
+  // The Lance-Williams update of every unabsorbed K, the absorbed marks of B
+  // and, with kPartners, the best partners of the rows that changed.
+  template <bool kPartners>
+  void updateAfterFusion(int pa, int pb, const FusionSizes& sizes) {
+    const double dAB = store_.get(pa, pb);
+    LanceWilliams c;
+    if constexpr (!Rule::kDependsOnK) c = Rule::coefficients(sizes, 0.0, kSim);
+    auto updated = [&](int pk, double dAK, double dBK) {
+      if constexpr (Rule::kDependsOnK) {
+        c = Rule::coefficients(sizes, static_cast<double>(size_[static_cast<size_t>(pk)]), kSim);
+      }
+      return lanceWilliamsUpdate(c, dAK, dBK, dAB);
+    };
+    const auto ia =
+        static_cast<size_t>(std::lower_bound(active_.begin(), active_.end(), pa) - active_.begin());
+    const auto ib =
+        static_cast<size_t>(std::lower_bound(active_.begin(), active_.end(), pb) - active_.begin());
+    rescan_.clear();
+
+    // K before A: both values stand in row K.
+    for (size_t i = 0; i < ia; ++i) {
+      const int pk = active_[i];
+      const double dAK = store_.get(pk, pa);
+      const double dBK = store_.get(pk, pb);
+      double v = dAK;
+      if (dAK != mark_) {
+        v = updated(pk, dAK, dBK);
+        store_.set(pk, pa, v);
+      }
+      store_.set(pk, pb, mark_);
+      if constexpr (kPartners) {
+        const auto k = static_cast<size_t>(pk);
+        const int q = partner_[k];
+        double& best = partnerValue_[k];
+        if (q == pa || q == pb) {
+          // A comes before B, so an equal value at A is still the first best.
+          if (better<kSim>(v, best) || v == best) {
+            partner_[k] = pa;
+            best = v;
+          } else {
+            rescan_.push_back(pk);
+          }
+        } else if (better<kSim>(v, best) || (v == best && pa < q)) {
+          partner_[k] = pa;
+          best = v;
+        }
+      }
+    }
+    // K between A and B: A's value in row A, B's in row K.
+    for (size_t i = ia + 1; i < ib; ++i) {
+      const int pk = active_[i];
+      const double dAK = store_.get(pa, pk);
+      const double dBK = store_.get(pk, pb);
+      if (dAK != mark_) store_.set(pa, pk, updated(pk, dAK, dBK));
+      store_.set(pk, pb, mark_);
+      if constexpr (kPartners) {
+        if (partner_[static_cast<size_t>(pk)] == pb) rescan_.push_back(pk);
+      }
+    }
+    // K after B: both values in rows A and B.
+    for (size_t i = ib + 1; i < active_.size(); ++i) {
+      const int pk = active_[i];
+      const double dAK = store_.get(pa, pk);
+      const double dBK = store_.get(pb, pk);
+      if (dAK != mark_) store_.set(pa, pk, updated(pk, dAK, dBK));
+      store_.set(pb, pk, mark_);
+    }
+    store_.set(pa, pb, mark_);
+    active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(ib));
+
+    if constexpr (kPartners) {
+      partner_[static_cast<size_t>(pb)] = -1;
+      partnerValue_[static_cast<size_t>(pb)] = mark_;
+      rescanRow(pa);
+      for (const int p : rescan_) rescanRow(p);
+    }
+  }
+
+  void rescanRow(int p) {
+    double best = mark_;
+    const int q = store_.template scanRow<kSim>(p, best);
+    partner_[static_cast<size_t>(p)] = q;
+    partnerValue_[static_cast<size_t>(p)] = q < 0 ? mark_ : best;
+  }
+
+  // adjacent(j): the value from j to the first i > j whose value is not the
+  // mark, or to the last object.
+  void recomputeAdjacent(int j) {
+    int i = j + 1;
+    while (i < n_ - 1 && store_.get(j, i) == mark_) ++i;
+    adjacent_[static_cast<size_t>(j)] = store_.get(j, i);
+    stop_[static_cast<size_t>(j)] = i;
+  }
+
+  Store& store_;
+  const int n_;
+  std::span<const int> order_;
+  ClusterTree& tree_;
+  const FusionReporter& report_;
+  const double mark_;
+  std::vector<int> size_;                 // objects in the cluster at each position; 0: absorbed
+  std::vector<const ClusterNode*> node_;  // tree(i) by position
+  std::vector<std::string> label_;        // working labels by position
+  std::vector<int> active_;               // positions of unabsorbed clusters, ascending
+  std::vector<int> partner_;              // first best q > p of row p, -1 when none
+  std::vector<double> partnerValue_;      // its value; the mark when none
+  std::vector<int> rescan_;               // rows to scan again after a fusion
+  std::vector<double> adjacent_;          // constrained: adjacent(j)
+  std::vector<int> stop_;                 // constrained: the i that adjacent(j) was read at
+};
+
+template <bool kSim, class Rule, class Store>
+ClusterOutcome runWith(Store& store, int n, std::span<const int> order,
+                       std::span<const std::string> labels, bool constrained, ClusterTree& tree,
+                       const FusionReporter& report) {
+  Clustering<kSim, Rule, Store> clustering(store, n, order, labels, tree, report);
+  return constrained ? clustering.runConstrained() : clustering.run();
+}
+
+template <bool kSim, class Store>
+ClusterOutcome runStrategy(FusionStrategy strategy, Store& store, int n, std::span<const int> order,
+                           std::span<const std::string> labels, bool constrained, ClusterTree& tree,
+                           const FusionReporter& report) {
+  namespace r = fusion_rule;
+  switch (strategy) {
+    case FusionStrategy::UnweightedPairGroup:
+      break;
+    case FusionStrategy::UnweightedCentroid:
+      return runWith<kSim, r::UnweightedCentroid>(store, n, order, labels, constrained, tree,
+                                                  report);
+    case FusionStrategy::WeightedPairGroup:
+      return runWith<kSim, r::WeightedPairGroup>(store, n, order, labels, constrained, tree,
+                                                 report);
+    case FusionStrategy::WeightedCentroid:
+      return runWith<kSim, r::WeightedCentroid>(store, n, order, labels, constrained, tree, report);
+    case FusionStrategy::MinimumVariance:
+      return runWith<kSim, r::MinimumVariance>(store, n, order, labels, constrained, tree, report);
+    case FusionStrategy::NearestNeighbor:
+      return runWith<kSim, r::NearestNeighbor>(store, n, order, labels, constrained, tree, report);
+    case FusionStrategy::FarthestNeighbor:
+      return runWith<kSim, r::FarthestNeighbor>(store, n, order, labels, constrained, tree, report);
+  }
+  return runWith<kSim, r::UnweightedPairGroup>(store, n, order, labels, constrained, tree, report);
+}
+
+template <class Store>
+ClusterOutcome runOn(Store& store, int n, std::span<const int> order,
+                     std::span<const std::string> labels, const ClusterOptions& options,
+                     ClusterTree& tree, const FusionReporter& report) {
+  if (options.similarities) {
+    return runStrategy<true>(options.strategy, store, n, order, labels, options.constrained, tree,
+                             report);
+  }
+  return runStrategy<false>(options.strategy, store, n, order, labels, options.constrained, tree,
+                            report);
+}
+
+}  // namespace
+
+int64_t contiguousMatrixBytes(int n) {
+  if (n < 2) return 0;
+  return static_cast<int64_t>(n) * (n - 1) / 2 * static_cast<int64_t>(sizeof(double));
+}
+
+MatrixHolding chooseMatrixHolding(int n, bool arrayInMemory, int64_t memoryLeft) {
+  if (arrayInMemory && contiguousMatrixBytes(n) <= memoryLeft) return MatrixHolding::Contiguous;
+  return MatrixHolding::Paged;
+}
+
+ClusterOutcome clusterObjects(BigArray& matrix, int n, std::span<const std::string> labels,
+                              const ClusterOptions& options, ClusterTree& tree,
+                              const FusionReporter& report) {
+  tree.makeLeaves(n, labels, options.similarities);
+  if (n < 2) return ClusterOutcome::Complete;
+
+  std::vector<int> order(static_cast<size_t>(n));
+  std::iota(order.begin(), order.end(), 1);
+  // Constrained clustering works in input order; the two options never meet
+  // in the analysis, and constrained wins should a caller set both.
+  if (options.randomizeInputOrder && !options.constrained) {
+    RandomGenerator generator(options.seed);
+    shuffleInputOrder(order, generator);
+  }
+  const bool halve = options.strategy == FusionStrategy::MinimumVariance;
+  if (options.holding == MatrixHolding::Contiguous) {
+    TriangleStore store(matrix, n, order, halve);
+    return runOn(store, n, order, labels, options, tree, report);
+  }
+  PagedStore store(matrix, n, order, halve);
+  return runOn(store, n, order, labels, options, tree, report);
+}
+
+}  // namespace zk

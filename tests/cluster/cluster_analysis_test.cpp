@@ -1,0 +1,380 @@
+// The cluster analysis from main-menu item E on the headless screen: keys
+// in, the report and tree files out, compared with golden files byte for byte.
+#include "analyses/cluster/cluster_analysis.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "analyses/cluster/cluster_menus.h"
+#include "headless_screen.h"
+#include "platform/clock.h"
+#include "platform/headless_terminal.h"
+#include "shell/io_check.h"
+#include "store/big_array.h"
+#include "tui/file_prompts.h"
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::keys;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Compares `text` with golden file `name`; a difference is kept as
+// <TempDir>/<name>.actual for inspection.
+void expectGolden(const std::string& text, const std::string& name) {
+  const std::string golden = readFile(std::string(ZK_GOLDEN_DIR "/") + name);
+  if (text != golden)
+    std::ofstream(::testing::TempDir() + name + ".actual", std::ios::binary) << text;
+  EXPECT_TRUE(text == golden) << "differs from " << name << "; written to "
+                              << ::testing::TempDir() + name + ".actual";
+}
+
+// A headless terminal that keeps the screen at every key the program waits for.
+class RecordingTerminal : public platform::HeadlessTerminal {
+ public:
+  platform::Key readKey() override {
+    std::string rows;
+    for (int r = 1; r <= 25; ++r) rows += platform::screen().rowText(r) + "\n";
+    screens.push_back(rows);
+    return HeadlessTerminal::readKey();
+  }
+  bool sawText(const std::string& text) const {
+    for (const std::string& s : screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> screens;
+};
+
+class ClusterAnalysis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::screen().reset();
+    platform::screen().attach(&terminal);
+    settings() = Settings{};
+    settings().recomputeDerived();
+    runState() = RunState{};
+    runState().menuLevel = 1;
+    runState().currentAnalysis = analysis::Cluster;
+    runState().workFileNames = {"090503a.tmp", "090503b.tmp", "090503c.tmp", "090503d.tmp"};
+    while (windowDepth() > 0) popWindow(25);
+    setBaseColours(settings().textColor, settings().backgroundColor);
+    platform::screen().fullWindow();
+    platform::setFixedClock(platform::DateTime{1990, 3, 5, 1, 14, 25, 7, 30});
+    inputFileName().clear();
+    (void)inputFile().close();
+    clusterDefaults().menu.selected = 1;
+    dir = fs::path(::testing::TempDir()) / ("h9_cluster_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    settings().dataPath = dir.string();
+    ::unsetenv("ZELK_MEMORY");
+  }
+  void TearDown() override {
+    ::unsetenv("ZELK_MEMORY");
+    platform::setFixedClock(std::nullopt);
+    (void)inputFile().close();
+    platform::screen().attach(nullptr);
+    fs::remove_all(dir);
+  }
+
+  void keys(std::initializer_list<platform::Key> ks) {
+    for (auto k : ks) terminal.push(k);
+  }
+  void type(const std::string& text) { terminal.type(text); }
+  void fixture(const char* name) { fs::copy_file(fs::path(ZK_FIXTURE_DIR) / name, dir / name); }
+
+  // Runs the analysis with the keys queued; all of them must be used.
+  void run() {
+    runState().proceed = true;
+    terminal.screens.clear();
+    runClusterAnalysis();
+    EXPECT_EQ(terminal.pending(), 0u) << "keys left over";
+  }
+  int workFilesLeft() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".tmp") ++n;
+    return n;
+  }
+  std::string report(const char* name) const {
+    return replaceAll(readFile(dir / name), dir.string(), "@DIR@");
+  }
+
+  RecordingTerminal terminal;
+  fs::path dir;
+};
+
+TEST_F(ClusterAnalysis, MinimumVarianceWritesTheGoldenReportAndBothTreeFiles) {
+  fixture("PLOTS.ZKD");
+  settings().outputDestination = 1;
+  settings().recomputeDerived();
+  type((dir / "PLOTS").string() + "\r");
+  type("MV");  // Minimum Variance from the method list
+  type("D");   // tree order file on
+  type("R");
+  type("\r\r\r");  // the default report, tree description and tree order names
+  type(" ");       // ANALYSIS FINISHED
+  run();
+  EXPECT_TRUE(runState().proceed);
+  EXPECT_EQ(settings().clusterMethod, 5);
+  EXPECT_FALSE(terminal.sawText("Is this a file of squared euclidean distances?"));
+  EXPECT_TRUE(terminal.sawText("Tree description output file - " + (dir / "PLOTS.KLD").string()));
+  EXPECT_TRUE(terminal.sawText("Tree order output file - " + (dir / "PLOTS.ORD").string()));
+  EXPECT_TRUE(terminal.sawText("WRITING TREE DESCRIPTION TO FILE..."));
+  EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
+  EXPECT_FALSE(terminal.sawText("SETTING UP TEMPORARY FILES..."));
+  expectGolden(report("PLOTS.OT2"), "plots_minvar.OT2");
+  EXPECT_EQ(readFile(dir / "PLOTS.KLD"), readFile(ZK_GOLDEN_DIR "/plots_minvar.KLD"));
+  EXPECT_EQ(readFile(dir / "PLOTS.ORD"), readFile(ZK_GOLDEN_DIR "/plots_minvar.ORD"));
+  EXPECT_FALSE(inputFile().isOpen());
+}
+
+TEST_F(ClusterAnalysis, AFullMatrixWithoutLabelsInMemoryAndPagedGivesOneReport) {
+  fixture("TRANSECT.ZKD");
+  // 12 objects: 4 pages of 11 x 11. 3000 bytes hold the clustering's own
+  // 2652 but not the 3904 of the pages: the matrix is paged through work file 0.
+  for (const char* memory : {"", "3000"}) {
+    SCOPED_TRACE(memory);
+    if (*memory) ::setenv("ZELK_MEMORY", memory, 1);
+    fs::remove(dir / "TRANSECT.OT2");
+    fs::remove(dir / "TRANSECT.KLD");
+    settings().outputDestination = 1;
+    settings().matrixFormat = 5;
+    settings().clusterMethod = 7;  // farthest neighbour
+    settings().recomputeDerived();
+    type((dir / "TRANSECT").string() + "\rR\r\r ");
+    run();
+    EXPECT_EQ(terminal.sawText("SETTING UP TEMPORARY FILES..."), *memory != '\0');
+    EXPECT_EQ(workFilesLeft(), 0);
+    expectGolden(report("TRANSECT.OT2"), "transect_farthest.OT2");
+    expectGolden(readFile(dir / "TRANSECT.KLD"), "transect_farthest.KLD");
+  }
+}
+
+TEST_F(ClusterAnalysis, ConstrainedSimilaritiesInUpperHalfGiveTheirGoldenReport) {
+  fixture("DUNES.ZKD");
+  settings().outputDestination = 3;  // file and screen
+  settings().matrixFormat = 1;       // upper half without diagonal
+  settings().printData = false;
+  settings().recomputeDerived();
+  type((dir / "DUNES").string() + "\r");
+  type("C");  // constrained clustering on
+  type("T");  // no tree description file
+  type("D");  // but a tree order file
+  type("R\r\r ");
+  run();
+  EXPECT_TRUE(terminal.sawText("WRITING TREE DESCRIPTION TO FILE..."));
+  EXPECT_FALSE(fs::exists(dir / "DUNES.KLD"));
+  expectGolden(report("DUNES.OT2"), "dunes_constrained.OT2");
+  expectGolden(readFile(dir / "DUNES.ORD"), "dunes_constrained.ORD");
+  // The fusion table was echoed on the screen.
+  EXPECT_TRUE(terminal.sawText("NODE    GROUP 1    GROUP 2         SIMILARITY    IN FUSED GROUP"));
+}
+
+TEST_F(ClusterAnalysis, NoTreeFileMeansNoWritingMessage) {
+  fixture("DUNES.ZKD");
+  settings().outputDestination = 5;  // screen only
+  settings().matrixFormat = 1;
+  settings().treeDescriptionFile = false;
+  settings().recomputeDerived();
+  type((dir / "DUNES").string() + "\rR ");
+  run();
+  EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
+  EXPECT_FALSE(terminal.sawText("WRITING TREE DESCRIPTION TO FILE..."));
+  EXPECT_FALSE(terminal.sawText("Enter tree"));
+}
+
+TEST_F(ClusterAnalysis, AnUntaggedFileIsQuestionedBeforeMinimumVariance) {
+  std::string text = readFile(fs::path(ZK_FIXTURE_DIR) / "PLOTS.ZKD");
+  text.replace(text.find("- SEUCLID"), 9, "-SEUCLID");
+  std::ofstream(dir / "UNTAGGED.ZKD", std::ios::binary) << text;
+  settings().clusterMethod = 5;
+  settings().outputDestination = 5;
+  settings().treeDescriptionFile = false;
+  settings().recomputeDerived();
+  // No: "Press any key to continue..." and the analysis ends, nothing opened.
+  type((dir / "UNTAGGED").string() + "\rRN ");
+  run();
+  EXPECT_TRUE(
+      terminal.sawText("Minimum variance clustering must use Squared Euclidean distance as input"));
+  EXPECT_TRUE(terminal.sawText("  Is this a file of squared euclidean distances? "));
+  EXPECT_FALSE(terminal.sawText("ANALYSIS FINISHED"));
+  EXPECT_FALSE(inputFile().isOpen());
+  // Yes (the default, Enter) goes on.
+  type((dir / "UNTAGGED").string() + "\rR\r ");
+  run();
+  EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
+}
+
+TEST_F(ClusterAnalysis, SquaredEuclideanTag) {
+  struct Case {
+    const char* title;
+    bool tagged;
+  };
+  for (const Case& c :
+       {Case{"Plots - SEUCLID", true}, Case{"- SEUCLID", true}, Case{"Plots -SEUCLID", false},
+        Case{"Plots - SEUCLID ", false}, Case{"Plots - EUCLID", false},
+        Case{"Plots - seuclid", false}, Case{"", false}}) {
+    EXPECT_EQ(isSquaredEuclideanTitle(c.title), c.tagged) << '"' << c.title << '"';
+  }
+}
+
+TEST_F(ClusterAnalysis, TreeFileDefaultNames) {
+  EXPECT_EQ(treeFileDefaultName("/data/SOILS.ZKD", ".KLD"), "/data/SOILS.KLD");
+  EXPECT_EQ(treeFileDefaultName("/data/SOILS", ".ORD"), "/data/SOILS.ORD");
+  EXPECT_EQ(treeFileDefaultName("/data/SOILS.A.ZKD", ".KLD"), "/data/SOILS.KLD");
+  // A "." in a directory name does not cut the path.
+  EXPECT_EQ(treeFileDefaultName("/home/ann/v1.2/DUNE.ZKD", ".KLD"), "/home/ann/v1.2/DUNE.KLD");
+  EXPECT_EQ(treeFileDefaultName("/home/ann/v1.2/DUNE", ".KLD"), "/home/ann/v1.2/DUNE.KLD");
+}
+
+TEST_F(ClusterAnalysis, RandomizeAndConstrainedExcludeEachOther) {
+  Settings& st = settings();
+  applyIncompatibilityRule(true);  // neither on: nothing shown
+  st.randomizeInputOrder = true;
+  applyIncompatibilityRule(true);
+  EXPECT_TRUE(terminal.screens.empty());
+
+  st.constrainedClustering = true;
+  type(" ");
+  applyIncompatibilityRule(true);  // A switched on while C was on: C goes off
+  EXPECT_TRUE(st.randomizeInputOrder);
+  EXPECT_FALSE(st.constrainedClustering);
+  ASSERT_EQ(terminal.screens.size(), 1u);
+  const std::string& shown = terminal.screens[0];
+  EXPECT_NE(shown.find("Incompatible options"), std::string::npos);
+  const std::size_t line1 =
+      shown.find("Randomize option cannot be used with constrained clustering option set");
+  const std::size_t line2 = shown.find("  Constrained option is being turned off");
+  const std::size_t wait = shown.find("Press any key to continue...");
+  ASSERT_NE(line1, std::string::npos);
+  EXPECT_EQ(line2, line1 + 81);  // the next screen row
+  EXPECT_EQ(wait, line2 + 81);
+
+  st.constrainedClustering = true;
+  type(" ");
+  applyIncompatibilityRule(false);  // C switched on while A was on: A goes off
+  EXPECT_FALSE(st.randomizeInputOrder);
+  EXPECT_TRUE(st.constrainedClustering);
+  EXPECT_NE(terminal.screens[1].find(
+                "Constrained clustering cannot be performed with the randomize option set"),
+            std::string::npos);
+  EXPECT_NE(terminal.screens[1].find("  Randomize option is being turned off"), std::string::npos);
+  EXPECT_EQ(terminal.pending(), 0u);
+}
+
+TEST_F(ClusterAnalysis, TogglingInTheMenuAppliesTheRule) {
+  fixture("DUNES.ZKD");
+  settings().matrixFormat = 1;
+  type((dir / "DUNES").string() + "\r");
+  type("A");   // randomize on
+  type("C ");  // constrained on: randomize goes off, a key
+  type("C");   // constrained off again: nothing shown
+  type("Q");
+  run();
+  EXPECT_TRUE(terminal.sawText("  Randomize option is being turned off"));
+  EXPECT_FALSE(settings().randomizeInputOrder);
+  EXPECT_FALSE(settings().constrainedClustering);
+  EXPECT_TRUE(terminal.sawText("A - Randomize Input Order    Default: No"));
+  EXPECT_TRUE(terminal.sawText("C - Constrained Clustering   Default: No"));
+  EXPECT_TRUE(terminal.sawText("M - Clustering Method        Default: Unweighted Pair Group"));
+  EXPECT_TRUE(terminal.sawText("I - Matrix Input             Default: Upper Half"));
+  EXPECT_TRUE(terminal.sawText("T - Tree Description File    Default: Yes"));
+  EXPECT_TRUE(terminal.sawText("D - Tree Order File          Default: No"));
+  EXPECT_FALSE(inputFile().isOpen());
+}
+
+TEST_F(ClusterAnalysis, MatrixInputNoneAsksForTheLayoutBeforeTheOutputFile) {
+  fixture("DUNES.ZKD");
+  settings().matrixFormat = 6;
+  settings().outputDestination = 5;
+  settings().printData = false;
+  settings().treeDescriptionFile = false;
+  settings().recomputeDerived();
+  type((dir / "DUNES").string() + "\r");
+  type("R");
+  keys({Esc});  // Esc at the layout menu: the defaults menu again
+  type("RU ");  // Run, "U - Upper Half Matrix, No Diagonal", then the finish key
+  run();
+  EXPECT_TRUE(terminal.sawText("U - Upper Half Matrix, No Diagonal"));
+  EXPECT_FALSE(terminal.sawText("N - No Matrix Output"));
+  EXPECT_EQ(settings().matrixFormat, 1);
+  EXPECT_TRUE(terminal.sawText("6 x 6 matrix read."));
+  EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
+}
+
+TEST_F(ClusterAnalysis, MethodListSetsTheMethodAndEscKeepsIt) {
+  Menu m = clusteringMethodMenu();
+  EXPECT_EQ(m.itemCount, 7);
+  EXPECT_EQ(m.items[4].text, "M - Weighted Centroid (Median)");
+  EXPECT_EQ(m.selected, 1);
+  type("N");
+  chooseClusteringMethod();
+  EXPECT_EQ(settings().clusterMethod, 6);
+  EXPECT_EQ(clusteringMethodMenu().selected, 6);
+  keys({Esc});
+  chooseClusteringMethod();
+  EXPECT_EQ(settings().clusterMethod, 6);
+}
+
+TEST_F(ClusterAnalysis, TooLittleMemoryIsReportedAndClosesTheFiles) {
+  fixture("PLOTS.ZKD");
+  ::setenv("ZELK_MEMORY", "1000", 1);
+  settings().outputDestination = 1;
+  settings().recomputeDerived();
+  type((dir / "PLOTS").string() + "\rR\r\r ");
+  run();
+  EXPECT_TRUE(terminal.sawText("Not enough memory available to cluster this data set."));
+  // 8 objects: 60 x 8 + 8 x 1 page + 2 x (968 + 12) = 2448 bytes.
+  EXPECT_TRUE(terminal.sawText("At least    2448 bytes of memory must be available to cluster"));
+  EXPECT_TRUE(terminal.sawText("  these data, while this machine has only    1000 bytes free."));
+  EXPECT_FALSE(terminal.sawText("ANALYSIS FINISHED"));
+  EXPECT_FALSE(inputFile().isOpen());
+  EXPECT_TRUE(fs::exists(dir / "PLOTS.OT2"));
+  EXPECT_EQ(readFile(dir / "PLOTS.KLD"), "");
+}
+
+TEST_F(ClusterAnalysis, MemoryPlan) {
+  const ClusterMemoryPlan big = planClusterMemory(2000, uint64_t{1} << 34);
+  EXPECT_EQ(big.geometry.pageSide, 21);
+  EXPECT_EQ(big.pages, 96 * 96);
+  EXPECT_EQ(big.arrayBytes, int64_t{3536} * 9216);
+  EXPECT_EQ(big.need, 60 * 2000 + 8 * 9216 + 2 * (3528 + 12));
+  EXPECT_TRUE(big.fitsInMemory);
+  EXPECT_TRUE(big.enough);
+  EXPECT_EQ(big.holding, MatrixHolding::Contiguous);
+  // The array fits but the triangle beside it does not: the array is used in place.
+  const ClusterMemoryPlan tight = planClusterMemory(2000, uint64_t{3536} * 9216 + 300000);
+  EXPECT_TRUE(tight.fitsInMemory);
+  EXPECT_EQ(tight.holding, MatrixHolding::Paged);
+  const ClusterMemoryPlan paged = planClusterMemory(2000, 16 << 20);
+  EXPECT_FALSE(paged.fitsInMemory);
+  EXPECT_TRUE(paged.enough);
+  EXPECT_EQ(paged.holding, MatrixHolding::Paged);
+  const ClusterMemoryPlan small = planClusterMemory(99, 1 << 20);
+  EXPECT_EQ(small.geometry.pageSide, 11);
+  EXPECT_EQ(small.pages, 100);
+}
+
+}  // namespace
+}  // namespace zk
