@@ -59,7 +59,7 @@ void parseDataHeader(DataSet& data, Report* report = nullptr);
 // The next token of the input file, at most 20 characters (further ones are
 // read and dropped). Empty only at the end of the file or when proceed has
 // been cleared by an I/O error.
-std::string readToken();
+[[nodiscard]] std::string readToken();
 
 // Before every body value and row label: true when another token follows.
 // At the end of the file: a beep, "Not enough data points in file." in
