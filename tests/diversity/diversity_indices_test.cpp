@@ -51,6 +51,18 @@ TEST(LogFactorial, SumsTheLogarithmsBelowOneThousand) {
   }
 }
 
+TEST(LogFactorial, WholeNumbersGiveTheBitsOfTheDescendingSum) {
+  // The kept sums of whole numbers must be the sums themselves, added from
+  // log_b(x) down to log_b(1), whatever was asked for before.
+  for (LogBase b : kBases) {
+    for (int x : {999, 2, 998, 0, 1, 500, 3, 500, 17}) {
+      double sum = 0;
+      for (double k = x; k >= 1; k -= 1) sum += logInBase(k, b);
+      EXPECT_EQ(logFactorial(x, b), sum) << x;
+    }
+  }
+}
+
 TEST(LogFactorial, SwitchesToStirlingsFormAtOneThousand) {
   for (LogBase b : kBases) {
     SCOPED_TRACE(static_cast<int>(b));

@@ -1,5 +1,6 @@
 #include "analyses/diversity/diversity_indices.h"
 
+#include <array>
 #include <cmath>
 
 namespace zk {
@@ -37,15 +38,39 @@ double logInBase(double x, LogBase base) {
   return ln / kLn10;
 }
 
-double logFactorial(double x, LogBase base) {
-  if (x >= kStirlingFrom)
-    return logInBase(kSqrtTwoPi, base) + (x + 0.5) * logInBase(x, base) - x * logInBase(kE, base);
+namespace {
+
+double summedLogFactorial(double x, LogBase base) {
   double sum = 0;
   while (x >= 1) {  // at most 999 terms: x < 1000 here
     sum += logInBase(x, base);
     x -= 1;
   }
   return sum;
+}
+
+// The sums for the whole numbers 0..999, made the first time each is asked
+// for and kept: Brillouin asks for them for every count of every sample, and
+// a lookup gives the very bits of the sum. (The program is single-threaded.)
+double wholeLogFactorial(int x, LogBase base) {
+  static std::array<std::array<double, 1000>, 3> sums;
+  static std::array<std::array<bool, 1000>, 3> known{};
+  const std::size_t b = base == LogBase::BaseE ? 1 : base == LogBase::Base2 ? 2 : 0;
+  const std::size_t i = static_cast<std::size_t>(x);
+  if (!known[b][i]) {
+    sums[b][i] = summedLogFactorial(x, base);
+    known[b][i] = true;
+  }
+  return sums[b][i];
+}
+
+}  // namespace
+
+double logFactorial(double x, LogBase base) {
+  if (x >= kStirlingFrom)
+    return logInBase(kSqrtTwoPi, base) + (x + 0.5) * logInBase(x, base) - x * logInBase(kE, base);
+  if (x >= 0 && x == std::floor(x)) return wholeLogFactorial(static_cast<int>(x), base);
+  return summedLogFactorial(x, base);
 }
 
 double sampleTotal(std::span<const double> abundances) {

@@ -43,7 +43,9 @@ enum class LogBase : uint8_t { Base10 = 1, BaseE, Base2 };
 //  x < 1000: log_b(x) + log_b(x - 1) + ... while the term is >= 1, added in
 //            that order from 0 (so 0, fractions below 1 and negative values
 //            give 0, and a non-integer x gives the sum down to its last term
-//            >= 1). At most 999 terms.
+//            >= 1). At most 999 terms; the sums of the whole numbers 0..999
+//            are made once per base and kept, so a repeated count costs a
+//            lookup (with the same bits).
 //  x >= 1000: Stirling's form with the constants stored to eight digits,
 //            log_b(2.5066283) + (x + 0.5) log_b(x) - x log_b(2.7182818).
 [[nodiscard]] double logFactorial(double x, LogBase base);
@@ -79,8 +81,8 @@ struct SampleResult {
 };
 
 // The index, evenness and S of one sample (abundances in row order).
-// Cost: one pass over the sample, plus up to 999 logarithms per value for
-// Brillouin.
+// Cost: one pass over the sample; Brillouin adds up to 999 logarithms for
+// each non-integer value (whole counts below 1000 are looked up).
 [[nodiscard]] SampleResult evaluateSample(std::span<const double> abundances, DiversityIndex index,
                                           LogBase base);
 
