@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "analyses/distance/coefficient_matrix.h"
+#include "data/big_array_matrix.h"
 #include "data/data_reader.h"
 #include "data/data_set.h"
 #include "headless_screen.h"
@@ -21,6 +23,7 @@
 #include "report/number_format.h"
 #include "report/report.h"
 #include "store/big_array.h"
+#include "store/work_space.h"
 #include "tui/file_prompts.h"
 
 namespace zk {
@@ -238,6 +241,67 @@ TEST_F(MatrixFile, ReadBackInTheSameLayoutGivesTheSameMatrix) {
       disposeBigArray(target, false);
     }
   }
+}
+
+// The matrix file of the end-to-end run (percent similarity of the pond
+// fixture, lower half with diagonal) read back by the matrix reader in that
+// layout is the matrix the coefficients give for the fixture, rounded to the
+// file's three decimals.
+TEST_F(MatrixFile, TheEndToEndMatrixFileReadsBackAsTheComputedMatrix) {
+  settings().printData = false;
+  settings().matrixFormat = 4;
+  std::string reportText;
+  Report report;
+  report.open(makeStringSink(reportText));
+
+  runState().currentAnalysis = analysis::Distances;
+  runState().proceed = true;
+  ASSERT_EQ(inputFile().open(ZK_FIXTURE_DIR "/ponds.zks"), 0);
+  DataSet raw;
+  parseDataHeader(raw);
+  ASSERT_TRUE(runState().proceed);
+  fitsInMemory = true;
+  const PageGeometry g = computePageGeometry(raw.rows, raw.columns, false);
+  BigArrayHandle data;
+  createBigArray(data, "unused.tmp", g.pageSide, g.pageSide, g.pagesDown, g.pagesAcross, kRealSize,
+                 1 << 20);
+  readRawData(raw, *data, nullptr, &report);
+  ASSERT_TRUE(runState().proceed);
+  (void)inputFile().close();
+  const int n = raw.columns;
+  BigArrayMatrix access(*data);
+  const CoefficientWork work = prepareCoefficientWork(CoefficientKind::PercentSimilarity, access,
+                                                      raw.rows, n, raw.rowLabels);
+  NotComputableFlags flags;
+  flags.clear(n);
+  std::vector<double> computed(static_cast<size_t>(n * n));
+  computeCoefficientMatrix(work, access, flags, [&](int j, int k, double v) {
+    computed[static_cast<size_t>((j - 1) * n + k - 1)] = v;
+    computed[static_cast<size_t>((k - 1) * n + j - 1)] = v;
+  });
+
+  runState().currentAnalysis = analysis::Cluster;
+  ASSERT_EQ(inputFile().open(ZK_GOLDEN_DIR "/ponds_percent.zkd"), 0);
+  DataSet matrix;
+  parseDataHeader(matrix);
+  ASSERT_TRUE(runState().proceed);
+  ASSERT_EQ(matrix.objects, n);
+  EXPECT_TRUE(matrix.holdsSimilarities);
+  EXPECT_EQ(matrix.title, "Pond survey 1989 - PERCENT");
+  BigArrayHandle read;
+  createBigArray(read, "unused.tmp", 11, 11, 1, 1, kRealSize, 1 << 20);
+  readMatrixData(matrix, *read, report);
+  ASSERT_TRUE(runState().proceed);
+  EXPECT_EQ(matrix.columnLabels, raw.columnLabels);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      EXPECT_EQ(
+          getElement(read, i, j),
+          std::strtod(formatReal(computed[static_cast<size_t>((i - 1) * n + j - 1)], 9, 3).c_str(),
+                      nullptr))
+          << i << ", " << j;
+  disposeBigArray(data, false);
+  disposeBigArray(read, false);
 }
 
 }  // namespace
