@@ -250,6 +250,11 @@ TEST_F(DiversityAnalysis, QuitAndEscapeLeaveWithoutAReport) {
   EXPECT_FALSE(inputFile().isOpen());
   EXPECT_FALSE(fs::exists(dir / "SMALL.OUT"));
   EXPECT_FALSE(terminal.sawText("ANALYSIS FINISHED"));
+  // The menu was left on Quit; the next run opens it on its first item.
+  type((dir / "SMALL").string() + "\r");
+  keys({Esc});
+  run();
+  EXPECT_EQ(diversityDefaults().menu.selected, 1);
 }
 
 TEST_F(DiversityAnalysis, AHeaderErrorEndsTheRunBeforeTheMenu) {

@@ -53,7 +53,9 @@ void runDiversityAnalysis() {
 
   Report report;
   const ReportHeaderFacts facts{data.title, data.rows, data.columns};
-  if (runAnalyticalDefaults(diversityDefaults(), report, facts) == DefaultsChoice::Quit) return;
+  AnalyticalDefaults& defaults = diversityDefaults();
+  defaults.menu.selected = 1;  // each run opens the menu on its first item
+  if (runAnalyticalDefaults(defaults, report, facts) == DefaultsChoice::Quit) return;
 
   const WorkSpace space = prepareWorkSpace(analysis::Diversity, data.rows, data.columns);
   if (!run.proceed) {
