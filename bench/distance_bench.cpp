@@ -1,7 +1,9 @@
 // Speed of the coefficient matrix: 2000 objects described by 500 rows, held
 // in memory, for the coefficients whose cost matters most; and Euclidean
 // distances with the data and the result in paged arrays whose budget is
-// small enough to force work files, as a large data set is run.
+// small enough to force work files, as a large data set is run. Then what
+// the distance analysis adds around the computation for 2000 objects: the
+// pairs stored into the result array, the printed matrix and the matrix file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,8 +17,13 @@
 
 #include "analyses/distance/coefficient_matrix.h"
 #include "analyses/distance/coefficients.h"
+#include "analyses/distance/matrix_file.h"
 #include "data/matrix_access.h"
+#include "platform/files.h"
 #include "platform/memory.h"
+#include "report/report.h"
+#include "report/table_printer.h"
+#include "shell/settings.h"
 #include "store/big_array.h"
 
 namespace {
@@ -157,6 +164,113 @@ void pagedEuclidean(benchmark::State& state) {
   state.counters["page writes"] = static_cast<double>(pageWrites);
 }
 BENCHMARK(pagedEuclidean)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+// The result matrix as the analysis holds it: a big array in memory.
+zk::BigArrayHandle resultArray() {
+  zk::fitsInMemory = true;
+  const int side = 21, pages = kObjects / side + 1;
+  zk::BigArrayHandle result;
+  zk::createBigArray(result, "unused.tmp", side, side, pages, pages, zk::kRealSize,
+                     int64_t{1} << 30);
+  return result;
+}
+
+// Euclidean distances in memory stored into the result array at (k, j) and
+// (j, k), as the analysis stores them; compare with inMemory/Euclidean.
+void euclideanIntoResultArray(benchmark::State& state) {
+  zk::BigArrayHandle result = resultArray();
+  zk::DenseMatrix data(kRows, kObjects, sharedData());
+  for (auto _ : state) {
+    zk::NotComputableFlags flags;
+    flags.clear(kObjects);
+    const zk::CoefficientWork work =
+        zk::prepareCoefficientWork(CoefficientKind::Euclidean, data, kRows, kObjects, {});
+    zk::computeCoefficientMatrix(work, data, flags, [&](int j, int k, double v) {
+      zk::putElement(*result, k, j, v);
+      zk::putElement(*result, j, k, v);
+    });
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(euclideanIntoResultArray)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+// A filled 2000 x 2000 result array with distinct values.
+zk::BigArrayHandle filledResult() {
+  zk::BigArrayHandle result = resultArray();
+  for (int j = 1; j <= kObjects; ++j)
+    for (int k = j; k <= kObjects; ++k) {
+      const double v = static_cast<double>((j * 7919 + k * 104729) % 100000) / 997;
+      zk::putElement(*result, j, k, v);
+      zk::putElement(*result, k, j, v);
+    }
+  return result;
+}
+
+std::vector<std::string> objectLabels() {
+  std::vector<std::string> labels;
+  for (int c = 1; c <= kObjects; ++c) labels.push_back("OBJ" + std::to_string(c));
+  return labels;
+}
+
+// The matrix file in the default layout (lower half with diagonal, width 9,
+// 3 decimals): about 2 million entries, 20 MB.
+void matrixFile(benchmark::State& state) {
+  zk::settings() = zk::Settings{};
+  zk::settings().recomputeDerived();
+  zk::BigArrayHandle result = filledResult();
+  const std::vector<std::string> labels = objectLabels();
+  zk::MatrixFileContent content;
+  content.objects = kObjects;
+  content.labels = &labels;
+  content.title = "Benchmark";
+  content.kind = CoefficientKind::Euclidean;
+  content.element = [&result](int i, int j) { return zk::getElement(*result, i, j); };
+  char name[] = "/tmp/zk_matrix_bench_XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  close(fd);
+  for (auto _ : state) {
+    platform::OutputFile file;
+    if (file.create(name) != 0) state.SkipWithError("cannot create the file");
+    zk::writeMatrixFile(file, content);
+    if (file.close() != 0) state.SkipWithError("cannot close the file");
+  }
+  std::remove(name);
+}
+BENCHMARK(matrixFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+// The printed result matrix (2000 x 2000 cells) to a report that keeps
+// nothing, without screen echo: the formatting cost of the report.
+void printedResultMatrix(benchmark::State& state) {
+  zk::settings() = zk::Settings{};
+  zk::settings().outputDestination = 5;
+  zk::settings().screenOutput = false;
+  zk::BigArrayHandle result = filledResult();
+  const std::vector<std::string> labels = objectLabels();
+  zk::Report report;
+  report.open(zk::makeNullSink());
+  for (auto _ : state) {
+    zk::printMatrix(
+        report, labels, labels, [&result](int r, int c) { return zk::getElement(*result, r, c); },
+        kObjects, kObjects, false, false, false, "EUCLIDEAN DISTANCES ", 9, 3);
+  }
+}
+BENCHMARK(printedResultMatrix)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)

@@ -167,6 +167,39 @@ TEST_F(MatrixFile, NumbersWiderThanTheColumnWidenTheirField) {
             "-123456.789     0.000 \n");
 }
 
+// Each entry is formatReal's text of the value, for values that round
+// half-way, negative zero and tiny negatives, huge values, and every width
+// and decimals the settings allow.
+TEST_F(MatrixFile, EntriesAreTheFixedNotationOfTheReport) {
+  const std::vector<double> values = {
+      0.0,  -0.0, 0.0005,  0.0015, 2.5,    -2.5, 1e-300, -1e-9, 0.125, 1.0 / 3, 123456.5, -999.9995,
+      1e15, 1e22, -1.5e30, 1e36,   9.9e37, 4.35, 0.045,  1e-5,  -7.0,  100.0,   1.0005,   2.675};
+  const int n = static_cast<int>(values.size());
+  for (int width : {1, 6, 9, 12, 40, 45}) {
+    for (int decimals : {0, 1, 3, 5, 17, 30, 31}) {
+      SCOPED_TRACE("width " + std::to_string(width) + ", decimals " + std::to_string(decimals));
+      MatrixFileContent content;
+      content.objects = n;
+      content.element = [&](int i, int j) {
+        return values[static_cast<size_t>((i + j) % n)] * (i > j ? -1 : 1);
+      };
+      std::string got;
+      emitMatrixFile(content, 5, width, decimals, [&got](std::string_view bytes) {
+        got += bytes;
+        return true;
+      });
+      std::string expected;
+      for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j)
+          expected += formatReal(content.element(i, j), width, decimals) + " ";
+        expected += "\n";
+      }
+      ASSERT_GE(got.size(), expected.size());
+      EXPECT_EQ(got.substr(got.size() - expected.size()), expected);
+    }
+  }
+}
+
 TEST_F(MatrixFile, EveryObjectLeftOutLeavesHeaderAndRowEnds) {
   const GoldenCase c{"", 1, 3, {1, 2, 3}, CoefficientKind::Spearman, "t"};
   const std::string text = write(c, labels(3, "X"), positional);

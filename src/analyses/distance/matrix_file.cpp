@@ -1,7 +1,10 @@
 #include "analyses/distance/matrix_file.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
+#include <system_error>
 
 #include "data/data_reader.h"
 #include "platform/files.h"
@@ -23,6 +26,27 @@ bool upperHalf(int format) {
          format == static_cast<int>(MatrixFormat::UpperWithDiagonal);
 }
 
+// Appends formatReal(value, width, decimals) for fixed notation. The common
+// case is converted with to_chars, whose fixed notation is printf's (the
+// exact binary value correctly rounded), so the text is the same; anything
+// unusual goes through formatReal itself.
+void appendEntry(std::string& out, double value, int width, int decimals) {
+  constexpr int kMaxWidth = 40, kMaxDecimals = 30;
+  char buffer[64];
+  if (decimals >= 0 && decimals <= kMaxDecimals && width <= kMaxWidth && std::isfinite(value)) {
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value == 0 ? 0.0 : value,
+                      std::chars_format::fixed, decimals);
+    const auto length = end - buffer;
+    if (error == std::errc() && length <= kMaxWidth) {
+      if (length < width) out.append(static_cast<size_t>(width - length), ' ');
+      out.append(buffer, end);
+      return;
+    }
+  }
+  out += formatReal(value, width, decimals);
+}
+
 }  // namespace
 
 void emitMatrixFile(const MatrixFileContent& content, int format, int width, int decimals,
@@ -34,41 +58,43 @@ void emitMatrixFile(const MatrixFileContent& content, int format, int width, int
     if (!leftOut(c)) ++kept;
 
   const CoefficientTexts& texts = coefficientTexts(content.kind);
-  std::string header = "*L " + formatInteger(kept) + " ";
-  header += isSimilarity(content.kind) ? "SIM " : "DIS ";
-  header += content.title.substr(0, std::min(content.title.size(), kTitleKept));
-  header += texts.fileTag;
-  header += kLineEnd;
-  if (!write(header)) return;
+  std::string text = "*L " + formatInteger(kept) + " ";
+  text += isSimilarity(content.kind) ? "SIM " : "DIS ";
+  text += content.title.substr(0, std::min(content.title.size(), kTitleKept));
+  text += texts.fileTag;
+  text += kLineEnd;
+  if (!write(text)) return;
 
+  text.clear();
   int lineLimit = 8;
   for (int c = 1; c <= n; ++c) {
     if (leftOut(c)) continue;
-    std::string label = content.labels && static_cast<size_t>(c) <= content.labels->size()
-                            ? (*content.labels)[static_cast<size_t>(c - 1)]
-                            : std::string(" ");
-    label += ' ';
-    if (!write(label)) return;
+    if (content.labels && static_cast<size_t>(c) <= content.labels->size())
+      text += (*content.labels)[static_cast<size_t>(c - 1)];
+    else
+      text += ' ';
+    text += ' ';
     if (c >= lineLimit) {
-      if (!write(kLineEnd)) return;
+      text += kLineEnd;
       lineLimit += 8;
     }
   }
-  if (!write(kLineEnd)) return;
+  text += kLineEnd;
+  if (!write(text)) return;
 
   const IndexRange rows = matrixFormatRows(format, n);
   for (int i = rows.first; i <= rows.last; ++i) {
-    const bool rowLeftOut = leftOut(i);
+    text.clear();
     const IndexRange columns = matrixFormatColumns(format, n, i);
-    for (int j = columns.first; j <= columns.last && !rowLeftOut; ++j) {
+    for (int j = columns.first; j <= columns.last && !leftOut(i); ++j) {
       if (leftOut(j)) continue;
-      std::string entry = formatReal(content.element(i, j), width, decimals);
-      entry += ' ';
-      if (!write(entry)) return;
+      appendEntry(text, content.element(i, j), width, decimals);
+      text += ' ';
     }
-    if (!write(kLineEnd)) return;
-    if (upperHalf(format) && !write(std::string(static_cast<size_t>(i * std::max(width, 0)), ' ')))
-      return;
+    text += kLineEnd;
+    if (upperHalf(format))
+      text.append(static_cast<size_t>(i) * static_cast<size_t>(std::max(width, 0)), ' ');
+    if (!write(text)) return;
   }
 }
 

@@ -49,8 +49,9 @@ struct MatrixFileContent {
   MatrixFileElement element;
 };
 
-// Hands the bytes of the file, piece by piece in order, to `write`; stops
-// when `write` returns false. `format` 1..6, `width` W, `decimals` D.
+// Hands the bytes of the file in order to `write`, a line at a time (the
+// header, the labels, then each row with its line end and indentation);
+// stops when `write` returns false. `format` 1..6, `width` W, `decimals` D.
 void emitMatrixFile(const MatrixFileContent& content, int format, int width, int decimals,
                     const std::function<bool(std::string_view)>& write);
 
@@ -58,7 +59,7 @@ void emitMatrixFile(const MatrixFileContent& content, int format, int width, int
 // file in Settings.matrixFormat, resultsColumnWidth and resultsDecimals
 // into the open `file`, every write followed by checkIo; it stops when a
 // write error clears `proceed`. The file stays open (finishAnalysis closes
-// it). Cost: one element read and one formatted number per entry written.
+// it). Cost: one element read and one number conversion per entry written.
 void writeMatrixFile(platform::OutputFile& file, const MatrixFileContent& content);
 
 }  // namespace zk
