@@ -349,6 +349,8 @@ TEST_F(DistanceAnalysis, PagedRunGivesTheBytesOfTheRunInMemory) {
       EXPECT_EQ(fitsInMemory, paged == 0);
       EXPECT_EQ(terminal.sawText("SETTING UP TEMPORARY FILES..."), paged == 1);
       EXPECT_EQ(workFilesLeft(), 0);
+      EXPECT_TRUE(terminal.sawText("CALCULATING - Column  40"));
+      EXPECT_EQ(terminal.sawText("RANKING DATA - Column  40"), kind == 12);
       reports[paged] = readFile(dir / "RANDOM.OUT");
       matrices[paged] = readFile(dir / "RANDOM.ZKD");
     }
