@@ -146,6 +146,7 @@ struct BigArrayAccess {
     a.positions_.reset();
     a.headerBuffer_.reset();
     a.slotCount_ = 0;
+    forgetCurrentPage(a);
   }
 
   // The limits, the slot count and the allocation of tables and page buffers.
@@ -155,8 +156,7 @@ struct BigArrayAccess {
     const int64_t totalPages = static_cast<int64_t>(pagesDown) * pagesAcross;
     const int64_t pageBytes = static_cast<int64_t>(elementSize) * rowsPerPage * colsPerPage;
     if (rowsPerPage < 1 || colsPerPage < 1 || pagesDown < 1 || pagesAcross < 1 ||
-        elementSize != kRealSize ||
-        static_cast<int64_t>(rowsPerPage) * pagesDown > kMaxExtent ||
+        elementSize != kRealSize || static_cast<int64_t>(rowsPerPage) * pagesDown > kMaxExtent ||
         static_cast<int64_t>(colsPerPage) * pagesAcross > kMaxExtent)
       fail(BigArrayError::SizeLimits, 0, &a);
     if (totalPages > kMaxPages) fail(BigArrayError::TooManyPages, 0, &a);
@@ -203,8 +203,16 @@ struct BigArrayAccess {
     for (std::size_t s = 0; s < S; ++s) a.slots_[s].data = a.pageData_.get() + s * elements;
   }
 
+  static void forgetCurrentPage(BigArray& a) {
+    a.rowBase_ = a.colBase_ = BigArray::kNoPage;
+    a.currentData_ = nullptr;
+    a.current_ = nullptr;
+    a.pending_ = 0;
+  }
+
   // Access counter 0, no page in memory, every slot empty.
   static void reset(BigArray& a) {
+    forgetCurrentPage(a);
     a.accessCounter_ = 0;
     std::fill_n(a.pageMap_.get(), a.totalPages_, kNotInMemory);
     for (int s = 0; s < a.slotCount_; ++s) {
@@ -256,72 +264,6 @@ struct BigArrayAccess {
     ++a.counts_.pageWrites;
   }
 
-  // Steps the access counter `accesses` times, restarting it as one step
-  // at a time would: after the limit comes 1 with every stamp set to 0.
-  static void advanceCounter(BigArray& a, uint32_t accesses) {
-    const uint32_t c = a.accessCounter_;
-    if (c + accesses <= kCounterLimit) {
-      a.accessCounter_ = c + accesses;
-      return;
-    }
-    // Steps left once the counter stands at the limit; the first restarts it.
-    const uint32_t fromLimit = accesses - (kCounterLimit - c);
-    a.restartCounter();
-    a.accessCounter_ = 1 + (fromLimit - 1) % kCounterLimit;
-  }
-
-  // The page of (pageRow, pageCol) in its slot, after `accesses` accesses.
-  static BigArray::Slot& touchPage(BigArray& a, uint32_t pageRow, uint32_t pageCol,
-                                   uint32_t accesses, bool write) {
-    uint32_t s = a.pageMap_[pageCol * a.pagesDown_ + pageRow];
-    if (s == kNotInMemory) s = a.pageFault(pageRow, pageCol);
-    advanceCounter(a, accesses);
-    BigArray::Slot& slot = a.slots_[s];
-    slot.stamp = static_cast<uint16_t>(a.accessCounter_);
-    if (write) slot.dirty = true;
-    return slot;
-  }
-
-  // Runs down a column: calls use(slot data + offset, count) once per page.
-  template <typename Use>
-  static void columnRun(BigArray& a, int firstRow, int column, std::size_t count, bool write,
-                        Use use) {
-    const uint32_t c = static_cast<uint16_t>(column);
-    const uint32_t pageCol = a.colDiv_.quotient(c);
-    const uint32_t colInPage = c - pageCol * a.colsPerPage_;
-    std::size_t done = 0;
-    while (done < count) {
-      const uint32_t r = static_cast<uint16_t>(firstRow + static_cast<int>(done));
-      const uint32_t pageRow = a.rowDiv_.quotient(r);
-      const uint32_t rowInPage = r - pageRow * a.rowsPerPage_;
-      const auto n = static_cast<uint32_t>(
-          std::min<std::size_t>(a.rowsPerPage_ - rowInPage, count - done));
-      BigArray::Slot& slot = touchPage(a, pageRow, pageCol, n, write);
-      use(slot.data + rowInPage + colInPage * a.rowsPerPage_, done, n);
-      done += n;
-    }
-  }
-
-  // Runs along a row: use(slot data + offset, done, count), stride rowsPerPage.
-  template <typename Use>
-  static void rowRun(BigArray& a, int row, int firstColumn, std::size_t count, bool write,
-                     Use use) {
-    const uint32_t r = static_cast<uint16_t>(row);
-    const uint32_t pageRow = a.rowDiv_.quotient(r);
-    const uint32_t rowInPage = r - pageRow * a.rowsPerPage_;
-    std::size_t done = 0;
-    while (done < count) {
-      const uint32_t c = static_cast<uint16_t>(firstColumn + static_cast<int>(done));
-      const uint32_t pageCol = a.colDiv_.quotient(c);
-      const uint32_t colInPage = c - pageCol * a.colsPerPage_;
-      const auto n = static_cast<uint32_t>(
-          std::min<std::size_t>(a.colsPerPage_ - colInPage, count - done));
-      BigArray::Slot& slot = touchPage(a, pageRow, pageCol, n, write);
-      use(slot.data + rowInPage + colInPage * a.rowsPerPage_, done, n);
-      done += n;
-    }
-  }
-
   static void create(BigArrayHandle& handle, const std::string& fileName, int rowsPerPage,
                      int colsPerPage, int pagesDown, int pagesAcross, int elementSize,
                      int64_t budget) {
@@ -337,7 +279,8 @@ struct BigArrayAccess {
       // Private to this run: owner-only, and a symbolic link planted at the
       // name is refused rather than followed.
       a->fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (a->fd_ < 0) fail(BigArrayError::CreateFailed, platform::ioResultFromErrno(errno), a.get());
+      if (a->fd_ < 0)
+        fail(BigArrayError::CreateFailed, platform::ioResultFromErrno(errno), a.get());
       struct stat st {};
       if (::fstat(a->fd_, &st) != 0 || !S_ISREG(st.st_mode))
         fail(BigArrayError::CreateFailed, platform::io::AccessDenied, a.get());
@@ -434,8 +377,49 @@ struct BigArrayAccess {
   }
 };
 
+namespace {
+
+// The access counter after `accesses` more steps from `counter`, each step
+// adding 1 except at the limit, where it restarts at 1; `restarted` tells
+// whether that happened at least once.
+uint32_t counterAfter(uint32_t counter, uint64_t accesses, bool& restarted) {
+  restarted = counter + accesses > kCounterLimit;
+  if (!restarted) return static_cast<uint32_t>(counter + accesses);
+  // Steps left once the counter stands at the limit; the first restarts it.
+  const uint64_t fromLimit = accesses - (kCounterLimit - counter);
+  return static_cast<uint32_t>(1 + (fromLimit - 1) % kCounterLimit);
+}
+
+}  // namespace
+
 BigArray::~BigArray() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+int BigArray::accessCounter() const {
+  bool restarted = false;
+  return static_cast<int>(counterAfter(accessCounter_, pending_, restarted));
+}
+
+void BigArray::settleAccesses() {
+  if (pending_ == 0) return;
+  bool restarted = false;
+  const uint32_t counter = counterAfter(accessCounter_, pending_, restarted);
+  if (restarted) restartCounter();  // every stamp to 0
+  accessCounter_ = counter;
+  current_->stamp = static_cast<uint16_t>(counter);
+  pending_ = 0;
+}
+
+void BigArray::enterPageSlowly(uint32_t pageRow, uint32_t pageCol) {
+  enterPageWithFault(pageRow, pageCol);
+}
+
+[[gnu::noinline]] void BigArray::enterPageWithFault(uint32_t pageRow, uint32_t pageCol) {
+  settleAccesses();
+  uint32_t s = pageMap_[pageCol * pagesDown_ + pageRow];
+  if (s == bigarray::kNotInMemory) s = pageFault(pageRow, pageCol);
+  makeCurrent(s, pageRow, pageCol);
 }
 
 uint32_t BigArray::pageFault(uint32_t pageRow, uint32_t pageCol) {
@@ -503,35 +487,31 @@ void openBigArray(BigArrayHandle& handle, const std::string& fileName, int64_t b
 }
 
 void getColumn(BigArray& array, int firstRow, int column, std::span<double> out) {
-  BigArrayAccess::columnRun(array, firstRow, column, out.size(), false,
-                            [&](const double* p, std::size_t done, uint32_t n) {
-                              std::memcpy(out.data() + done, p, n * sizeof(double));
-                            });
+  readColumn(array, firstRow, column, static_cast<int>(out.size()), [&](const ConstPageRun& run) {
+    std::memcpy(out.data() + run.first, run.data,
+                static_cast<std::size_t>(run.count) * sizeof(double));
+  });
 }
 
 void putColumn(BigArray& array, int firstRow, int column, std::span<const double> values) {
-  BigArrayAccess::columnRun(array, firstRow, column, values.size(), true,
-                            [&](double* p, std::size_t done, uint32_t n) {
-                              std::memcpy(p, values.data() + done, n * sizeof(double));
-                            });
+  updateColumn(array, firstRow, column, static_cast<int>(values.size()), [&](const PageRun& run) {
+    std::memcpy(run.data, values.data() + run.first,
+                static_cast<std::size_t>(run.count) * sizeof(double));
+  });
 }
 
 void getRow(BigArray& array, int row, int firstColumn, std::span<double> out) {
-  const std::size_t stride = static_cast<std::size_t>(array.rowsPerPage());
-  BigArrayAccess::rowRun(array, row, firstColumn, out.size(), false,
-                         [&](const double* p, std::size_t done, uint32_t n) {
-                           double* o = out.data() + done;
-                           for (uint32_t i = 0; i < n; ++i) o[i] = p[i * stride];
-                         });
+  readRow(array, row, firstColumn, static_cast<int>(out.size()), [&](const ConstPageRun& run) {
+    double* o = out.data() + run.first;
+    for (int i = 0; i < run.count; ++i) o[i] = run[i];
+  });
 }
 
 void putRow(BigArray& array, int row, int firstColumn, std::span<const double> values) {
-  const std::size_t stride = static_cast<std::size_t>(array.rowsPerPage());
-  BigArrayAccess::rowRun(array, row, firstColumn, values.size(), true,
-                         [&](double* p, std::size_t done, uint32_t n) {
-                           const double* v = values.data() + done;
-                           for (uint32_t i = 0; i < n; ++i) p[i * stride] = v[i];
-                         });
+  updateRow(array, row, firstColumn, static_cast<int>(values.size()), [&](const PageRun& run) {
+    const double* v = values.data() + run.first;
+    for (int i = 0; i < run.count; ++i) run[i] = v[i];
+  });
 }
 
 void disposeBigArray(BigArrayHandle& handle, bool flush) {

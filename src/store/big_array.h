@@ -22,14 +22,31 @@
 // header and the whole index are rewritten at every such first write, so the
 // file always describes every page written so far.
 //
+// Replacement: every access steps a 16-bit counter (after 32767 it restarts
+// at 1 and every stamp is cleared) and stamps the slot of its page. A page
+// fault takes the first free slot, else the first slot with the smallest
+// stamp, writing that slot's page out first when it was changed. A page never
+// written reads as zeros.
+//
+// Cost: an access to the page of the previous access is a few integer
+// operations; another page in memory adds two multiply-shift divisions and a
+// table lookup; a page fault adds at most one page write and one page read.
+// Hot loops over a row or column use the run visitors (readColumn and the
+// like, in place) or the run copies (getColumn and the like), which look a
+// page up once per page rather than once per element.
+//
 // Every error is fatal (reportBigArrayError): the message is shown and the
 // program ends with exit code 1 through its exit procedure, which deletes the
 // work files. No function here returns a failure.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "store/big_array_error.h"
 #include "store/divide16.h"
@@ -68,6 +85,20 @@ struct BigArrayCounts {
   uint64_t evictions = 0;   // pages put out of their slot to make room
 };
 
+// A piece of a row or column run that lies in one page: `count` elements
+// at data[0], data[stride], ..., the first being element `first` of the run.
+// Down a column the stride is 1; along a row it is rowsPerPage.
+template <typename T>
+struct PageRunOf {
+  T* data;
+  std::ptrdiff_t stride;
+  int first;
+  int count;
+  T& operator[](int i) const { return data[i * stride]; }
+};
+using PageRun = PageRunOf<double>;             // may be changed
+using ConstPageRun = PageRunOf<const double>;  // read only
+
 class BigArray {
  public:
   ~BigArray();  // closes the work file without writing anything
@@ -82,7 +113,7 @@ class BigArray {
   int elementSize() const { return elementSize_; }
   int totalPages() const { return totalPages_; }
   int pageBytes() const { return pageBytes_; }
-  int rows() const { return rowsPerPage() * pagesDown(); }        // rows 0..rows()-1
+  int rows() const { return rowsPerPage() * pagesDown(); }       // rows 0..rows()-1
   int columns() const { return colsPerPage() * pagesAcross(); }  // columns 0..columns()-1
   int slotCount() const { return slotCount_; }
 
@@ -90,7 +121,7 @@ class BigArray {
   bool fileOpen() const { return fileOpen_; }
 
   // Paging state, for tests and diagnostics.
-  int accessCounter() const { return static_cast<int>(accessCounter_); }
+  int accessCounter() const;
   // The slot holding page `pageNumber`, or bigarray::kNotInMemory.
   int pageSlot(int pageNumber) const { return pageMap_[pageNumber]; }
   // Byte position of the page in the work file; 0 while never written.
@@ -101,6 +132,43 @@ class BigArray {
   // Element access; getElement and putElement below are the interface.
   double get(int row, int column) { return *locate(row, column, false); }
   void put(int row, int column, double value) { *locate(row, column, true) = value; }
+
+  // Run visitors; readColumn, updateColumn, readRow and updateRow below are
+  // the interface. With `Write` every page visited is marked changed.
+  template <bool Write, typename Visit>
+  void visitColumn(int firstRow, int column, int count, Visit&& visit) {
+    using Run = PageRunOf<std::conditional_t<Write, double, const double>>;
+    const uint32_t c = static_cast<uint16_t>(column);
+    const uint32_t pageCol = colDiv_.quotient(c);
+    const uint32_t colInPage = c - pageCol * colsPerPage_;
+    for (int done = 0; done < count;) {
+      const uint32_t r = static_cast<uint16_t>(firstRow + done);
+      const uint32_t pageRow = rowDiv_.quotient(r);
+      const uint32_t rowInPage = r - pageRow * rowsPerPage_;
+      const int n = std::min(static_cast<int>(rowsPerPage_ - rowInPage), count - done);
+      double* data = touchPage(pageRow, pageCol, static_cast<uint32_t>(n), Write);
+      visit(Run{data + rowInPage + colInPage * rowsPerPage_, 1, done, n});
+      done += n;
+    }
+  }
+
+  template <bool Write, typename Visit>
+  void visitRow(int row, int firstColumn, int count, Visit&& visit) {
+    using Run = PageRunOf<std::conditional_t<Write, double, const double>>;
+    const uint32_t r = static_cast<uint16_t>(row);
+    const uint32_t pageRow = rowDiv_.quotient(r);
+    const uint32_t rowInPage = r - pageRow * rowsPerPage_;
+    for (int done = 0; done < count;) {
+      const uint32_t c = static_cast<uint16_t>(firstColumn + done);
+      const uint32_t pageCol = colDiv_.quotient(c);
+      const uint32_t colInPage = c - pageCol * colsPerPage_;
+      const int n = std::min(static_cast<int>(colsPerPage_ - colInPage), count - done);
+      double* data = touchPage(pageRow, pageCol, static_cast<uint32_t>(n), Write);
+      visit(Run{data + rowInPage + colInPage * rowsPerPage_,
+                static_cast<std::ptrdiff_t>(rowsPerPage_), done, n});
+      done += n;
+    }
+  }
 
  private:
   friend struct BigArrayAccess;
@@ -116,36 +184,86 @@ class BigArray {
 
   BigArray() = default;
 
-  // The resident path: two multiply-shift divisions, one page-map lookup,
-  // the counter step and the stamp; no allocation.
+  // No current page: every index lands outside this base.
+  static constexpr uint32_t kNoPage = UINT32_C(0x80000000);
+
+  // The resident path. The page of the last access is remembered, so an
+  // access to the same page costs two subtractions, two comparisons and one
+  // multiplication. Its counter steps are tallied in `pending_` and handed
+  // to the counter and the page's stamp when another page is entered: the
+  // same outcome as stepping each time, since no other stamp changes in
+  // between. Another page in memory costs two multiply-shift divisions and
+  // a page-map lookup more; only a page fault or a counter restart leaves
+  // the inline code.
   double* locate(int row, int column, bool write) {
     const uint32_t r = static_cast<uint16_t>(row);
     const uint32_t c = static_cast<uint16_t>(column);
-    const uint32_t pageRow = rowDiv_.quotient(r);
-    const uint32_t pageCol = colDiv_.quotient(c);
-    const uint32_t offset = (r - pageRow * rowsPerPage_) + (c - pageCol * colsPerPage_) * rowsPerPage_;
-    uint32_t s = pageMap_[pageCol * pagesDown_ + pageRow];
-    if (s == bigarray::kNotInMemory) [[unlikely]]
-      s = pageFault(pageRow, pageCol);
-    if (accessCounter_ == bigarray::kCounterLimit) [[unlikely]]
-      restartCounter();
-    else
-      ++accessCounter_;
-    Slot& slot = slots_[s];
-    slot.stamp = static_cast<uint16_t>(accessCounter_);
-    if (write) slot.dirty = true;
-    return slot.data + offset;
+    uint32_t inRow = r - rowBase_;
+    uint32_t inCol = c - colBase_;
+    if (!(inRow < rowsPerPage_ && inCol < colsPerPage_)) [[unlikely]] {
+      enterPage(rowDiv_.quotient(r), colDiv_.quotient(c));
+      inRow = r - rowBase_;
+      inCol = c - colBase_;
+    }
+    ++pending_;
+    if (write) current_->dirty = true;
+    return currentData_ + inRow + inCol * rowsPerPage_;
   }
 
+  // `accesses` accesses to page (pageRow, pageCol), which becomes the
+  // current page; returns its buffer.
+  double* touchPage(uint32_t pageRow, uint32_t pageCol, uint32_t accesses, bool write) {
+    if (pageRow * rowsPerPage_ != rowBase_ || pageCol * colsPerPage_ != colBase_)
+      enterPage(pageRow, pageCol);
+    pending_ += accesses;
+    if (write) current_->dirty = true;
+    return currentData_;
+  }
+
+  // Makes page (pageRow, pageCol) current: settles the tallied accesses and
+  // looks the page up; a page fault or a counter restart goes out of line.
+  void enterPage(uint32_t pageRow, uint32_t pageCol) {
+    const uint32_t s = pageMap_[pageCol * pagesDown_ + pageRow];
+    const uint64_t counter = accessCounter_ + pending_;
+    if (s == bigarray::kNotInMemory || counter > bigarray::kCounterLimit) [[unlikely]] {
+      enterPageSlowly(pageRow, pageCol);
+      return;
+    }
+    if (pending_ != 0) current_->stamp = static_cast<uint16_t>(counter);
+    accessCounter_ = static_cast<uint32_t>(counter);
+    pending_ = 0;
+    makeCurrent(s, pageRow, pageCol);
+  }
+
+  void makeCurrent(uint32_t slot, uint32_t pageRow, uint32_t pageCol) {
+    current_ = &slots_[slot];
+    currentData_ = current_->data;
+    rowBase_ = pageRow * rowsPerPage_;
+    colBase_ = pageCol * colsPerPage_;
+  }
+
+  // enterPage with a page fault or a counter restart. Declared cold so that
+  // callers keep the call off their inner loop's registers; it passes
+  // straight on to enterPageWithFault.
+  [[gnu::cold]] void enterPageSlowly(uint32_t pageRow, uint32_t pageCol);
+  void enterPageWithFault(uint32_t pageRow, uint32_t pageCol);
+  // Hands the tallied accesses to the counter and the current page's stamp.
+  void settleAccesses();
   // Brings page (pageRow, pageCol) into a slot, evicting the least recently
-  // used page when none is free; returns the slot.
+  // used page when none is free; returns the slot. Accesses are settled.
   uint32_t pageFault(uint32_t pageRow, uint32_t pageCol);
   // Counter reached its limit: every stamp to 0, the counter to 1.
   void restartCounter();
 
   // Hot fields first.
+  uint32_t rowBase_ = kNoPage, colBase_ = kNoPage;  // first row and column of the current page
+  uint32_t rowsPerPage_ = 1, colsPerPage_ = 1;
+  double* currentData_ = nullptr;
+  Slot* current_ = nullptr;
+  uint64_t pending_ = 0;  // accesses to the current page not yet counted
+
   Divide16 rowDiv_, colDiv_;
-  uint32_t rowsPerPage_ = 1, colsPerPage_ = 1, pagesDown_ = 1, pagesAcross_ = 1;
+  uint32_t pagesDown_ = 1, pagesAcross_ = 1;
   uint32_t accessCounter_ = 0;
   std::unique_ptr<uint16_t[]> pageMap_;
   std::unique_ptr<Slot[]> slots_;
@@ -186,8 +304,9 @@ void createBigArray(BigArrayHandle& handle, const std::string& fileName, int row
 // read when first touched. Errors: 2, 22, 7, 8, 17, 1, 25, 15, 21, 20, 9, 17.
 void openBigArray(BigArrayHandle& handle, const std::string& fileName, int64_t budget);
 
-// The element at (row, column). Costs a few multiplications and a table
-// lookup while the page is in memory; a page fault otherwise.
+// The element at (row, column). On the page of the previous access: two
+// comparisons and a multiplication; on another page in memory: two
+// multiply-shift divisions and a table lookup; otherwise a page fault.
 inline double getElement(BigArray& array, int row, int column) { return array.get(row, column); }
 inline double getElement(const BigArrayHandle& array, int row, int column) {
   return array->get(row, column);
@@ -201,12 +320,36 @@ inline void putElement(const BigArrayHandle& array, int row, int column, double 
   array->put(row, column, value);
 }
 
-// Runs of elements for hot loops. Each has exactly the effect of the same
-// getElement or putElement calls made one by one in order (the same values,
-// recency, page faults and work file), but pays for the page lookup once per
-// page instead of once per element. A run may cross page boundaries.
-//   getColumn/putColumn: rows firstRow, firstRow+1, ... of `column`;
-//   getRow/putRow: columns firstColumn, firstColumn+1, ... of `row`.
+// Runs for hot loops. Each has exactly the effect of the same getElement or
+// putElement calls made one by one in order (the same values, recency, page
+// faults and work file), but pays for the page lookup once per page instead
+// of once per element. A run may cross page boundaries.
+//
+// readColumn and updateColumn visit rows firstRow .. firstRow+count-1 of
+// `column`; readRow and updateRow visit columns firstColumn ..
+// firstColumn+count-1 of `row`. `visit` is called with each page's piece in
+// order and works on the page buffer in place: a ConstPageRun when reading,
+// a PageRun whose elements it may change when updating (every page visited
+// then counts as changed, as after putElement). `visit` must not use `array`
+// itself: a piece stays valid only until the next access to the array.
+template <typename Visit>
+void readColumn(BigArray& array, int firstRow, int column, int count, Visit&& visit) {
+  array.visitColumn<false>(firstRow, column, count, std::forward<Visit>(visit));
+}
+template <typename Visit>
+void updateColumn(BigArray& array, int firstRow, int column, int count, Visit&& visit) {
+  array.visitColumn<true>(firstRow, column, count, std::forward<Visit>(visit));
+}
+template <typename Visit>
+void readRow(BigArray& array, int row, int firstColumn, int count, Visit&& visit) {
+  array.visitRow<false>(row, firstColumn, count, std::forward<Visit>(visit));
+}
+template <typename Visit>
+void updateRow(BigArray& array, int row, int firstColumn, int count, Visit&& visit) {
+  array.visitRow<true>(row, firstColumn, count, std::forward<Visit>(visit));
+}
+
+// Copies of runs: out[i] = element (firstRow + i, column) and so on.
 void getColumn(BigArray& array, int firstRow, int column, std::span<double> out);
 void putColumn(BigArray& array, int firstRow, int column, std::span<const double> values);
 void getRow(BigArray& array, int row, int firstColumn, std::span<double> out);

@@ -113,7 +113,8 @@ struct DeathCase {
 };
 
 const DeathCase kCases[] = {
-    {"RowsAbove32767", nullptr, [](const std::string& d) { create(d, 21, 21, 1561, 1, kLargeBudget); },
+    {"RowsAbove32767", nullptr,
+     [](const std::string& d) { create(d, 21, 21, 1561, 1, kLargeBudget); },
      BigArrayError::SizeLimits, nullptr},
     {"ColumnsAbove32767", nullptr,
      [](const std::string& d) { create(d, 21, 21, 1, 1561, kLargeBudget); },
@@ -121,13 +122,15 @@ const DeathCase kCases[] = {
     {"RowsCheckedBeforePages", nullptr,
      [](const std::string& d) { create(d, 21, 21, 1561, 7, kLargeBudget); },
      BigArrayError::SizeLimits, nullptr},
-    {"PagesAbove10833", nullptr, [](const std::string& d) { create(d, 1, 1, 10834, 1, kLargeBudget); },
+    {"PagesAbove10833", nullptr,
+     [](const std::string& d) { create(d, 1, 1, 10834, 1, kLargeBudget); },
      BigArrayError::TooManyPages, nullptr},
     {"PagesCheckedBeforePageBytes", nullptr,
      [](const std::string& d) { create(d, 1, 4097, 10834, 1, kLargeBudget); },
      BigArrayError::TooManyPages, nullptr},
-    {"PageAbove32767Bytes", nullptr, [](const std::string& d) { create(d, 64, 64, 1, 1, kLargeBudget); },
-     BigArrayError::SizeLimits, nullptr},
+    {"PageAbove32767Bytes", nullptr,
+     [](const std::string& d) { create(d, 64, 64, 1, 1, kLargeBudget); }, BigArrayError::SizeLimits,
+     nullptr},
     {"ElementOtherThanAReal", nullptr,
      [](const std::string& d) { create(d, 11, 11, 1, 1, kLargeBudget, 4); },
      BigArrayError::SizeLimits, nullptr},
@@ -177,7 +180,8 @@ const DeathCase kCases[] = {
     {"OpenADirectory", [](const std::string& d) { ASSERT_EQ(mkdir((d + "/w").c_str(), 0700), 0); },
      [](const std::string& d) { openBigArray(gArray, d + "/w", kLargeBudget); },
      BigArrayError::OpenFailed, "File access denied, file may be read-only"},
-    {"OpenAShortHeader", [](const std::string& d) { writeBytes(d + "/w", std::vector<uint8_t>(21, 0)); },
+    {"OpenAShortHeader",
+     [](const std::string& d) { writeBytes(d + "/w", std::vector<uint8_t>(21, 0)); },
      [](const std::string& d) { openBigArray(gArray, d + "/w", kLargeBudget); },
      BigArrayError::HeaderRead, nullptr},
     {"OpenAWrongPageSize",
@@ -212,7 +216,9 @@ const DeathCase kCases[] = {
      [](const std::string& d) { openBigArray(gArray, d + "/w", kLargeBudget); },
      BigArrayError::InconsistentFile, nullptr},
     {"OpenRowsAbove32767",
-     [](const std::string& d) { writeBytes(d + "/w", savedFile(3528, 1561, 21, 21, 1561, 1, 1561)); },
+     [](const std::string& d) {
+       writeBytes(d + "/w", savedFile(3528, 1561, 21, 21, 1561, 1, 1561));
+     },
      [](const std::string& d) { openBigArray(gArray, d + "/w", kLargeBudget); },
      BigArrayError::SizeLimits, nullptr},
     {"OpenWithBudgetBelowTwoSlots",
@@ -262,8 +268,8 @@ class BigArrayDeath : public store_test::WorkDirTest,
 TEST_P(BigArrayDeath, ShowsTheMessageAndEndsWithExitCodeOne) {
   const DeathCase& c = GetParam();
   if (c.prepare) c.prepare(dir_);
-  std::string expected = "14:Bigarray Error!\n14:" +
-                         escapeRegex(std::string(bigArrayErrorMessage(c.code))) + "\n";
+  std::string expected =
+      "14:Bigarray Error!\n14:" + escapeRegex(std::string(bigArrayErrorMessage(c.code))) + "\n";
   if (c.ioText) expected += "14:" + escapeRegex(c.ioText) + "\n";
   expected += "colour after 7, bells 1\n";
   const std::string dir = dir_;

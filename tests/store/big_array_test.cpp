@@ -20,12 +20,12 @@
 namespace {
 
 using namespace zk;
+using bigarray::kNotInMemory;
 using store_test::budgetFor;
 using store_test::int16At;
 using store_test::readBytes;
 using store_test::realAt;
 using store_test::WorkDirTest;
-using bigarray::kNotInMemory;
 
 constexpr int R = kRealSize;
 
@@ -165,8 +165,8 @@ TEST_F(BigArrayTest, HeaderAndIndexAreRewrittenAtEachFirstPageWrite) {
 
 TEST_F(BigArrayTest, LeastRecentlyUsedPageIsEvicted) {
   struct Case {
-    const char* order;    // pages touched, A B C = pages 0 1 2
-    const char* resident; // pages left in the two slots
+    const char* order;     // pages touched, A B C = pages 0 1 2
+    const char* resident;  // pages left in the two slots
   };
   const Case cases[] = {{"ABAC", "AC"}, {"ABBC", "BC"}, {"ABCA", "AC"}, {"ABCB", "BC"}};
   const Geometry g{11, 11, 1, 3};
@@ -176,7 +176,8 @@ TEST_F(BigArrayTest, LeastRecentlyUsedPageIsEvicted) {
     create(a, "w", g, 2);
     for (const char* p = c.order; *p; ++p) (void)getElement(a, 3, (*p - 'A') * 11 + 2);
     for (int page = 0; page < 3; ++page)
-      EXPECT_EQ(resident(a, page), std::string(c.resident).find(char('A' + page)) != std::string::npos)
+      EXPECT_EQ(resident(a, page),
+                std::string(c.resident).find(char('A' + page)) != std::string::npos)
           << char('A' + page);
     EXPECT_EQ(a->counts().pageWrites, 0u);  // nothing changed, nothing written
     EXPECT_EQ(a->nextFreePosition(), 22 + 8 * 3);
@@ -248,10 +249,10 @@ TEST_F(BigArrayTest, AccessCounterRestartsAndClearsStamps) {
     SCOPED_TRACE(c.restartBeforeD);
     BigArrayHandle a;
     create(a, "w", g, 3);
-    (void)getElement(a, 1, 0);   // A, slot 0
-    (void)getElement(a, 1, 11);  // B, slot 1
-    (void)getElement(a, 1, 22);  // C, slot 2
-    (void)getElement(a, 1, 11);  // B at 4
+    (void)getElement(a, 1, 0);                                     // A, slot 0
+    (void)getElement(a, 1, 11);                                    // B, slot 1
+    (void)getElement(a, 1, 22);                                    // C, slot 2
+    (void)getElement(a, 1, 11);                                    // B at 4
     while (a->accessCounter() < 32766) (void)getElement(a, 1, 0);  // A last at 32766
     (void)getElement(a, 1, 22);                                    // C at 32767
     EXPECT_EQ(a->accessCounter(), 32767);
@@ -332,8 +333,7 @@ TEST_F(BigArrayTest, ThousandsOfEvictionsMatchAnInMemoryCopy) {
   const int rows = g.rows(), cols = g.columns();
   std::vector<double> copy(static_cast<std::size_t>(rows * cols), 0.0);
   auto at = [&](int r, int c) -> double& { return copy[static_cast<std::size_t>(r * cols + c)]; };
-  std::uniform_int_distribution<int> rowOf(0, rows - 1), colOf(0, cols - 1), op(0, 5),
-      len(1, 40);
+  std::uniform_int_distribution<int> rowOf(0, rows - 1), colOf(0, cols - 1), op(0, 5), len(1, 40);
   std::uniform_real_distribution<double> value(-100, 100);
 
   uint64_t evictions = 0;
@@ -386,23 +386,32 @@ TEST_F(BigArrayTest, ThousandsOfEvictionsMatchAnInMemoryCopy) {
   disposeBigArray(a, false);
 }
 
-// Runs have exactly the effect of the element calls they stand for: same
-// values, same recency (through counter restarts), same evictions, same file.
+// Runs, copied or visited in place, have exactly the effect of the element
+// calls they stand for: same values, same recency (through counter
+// restarts), same evictions, same file.
 TEST_F(BigArrayTest, RunsActExactlyLikeElementCalls) {
   const Geometry g{7, 7, 5, 6};  // 35 x 42
   const unsigned seed = 4242;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> rowOf(0, g.rows() - 1), colOf(0, g.columns() - 1), op(0, 3),
+  std::vector<double> got, want;
+  std::uniform_int_distribution<int> rowOf(0, g.rows() - 1), colOf(0, g.columns() - 1), op(0, 7),
       len(1, 30);
   std::uniform_real_distribution<double> value(-1, 1);
+  // Kinds: copies 0 getColumn, 1 putColumn, 2 getRow, 3 putRow; visits
+  // 4 readColumn, 5 updateColumn, 6 readRow, 7 updateRow.
+  auto visitRead = [&](const ConstPageRun& run) {
+    for (int i = 0; i < run.count; ++i) got[static_cast<std::size_t>(run.first + i)] = run[i];
+  };
+  auto visitUpdate = [&](const PageRun& run) {
+    for (int i = 0; i < run.count; ++i) run[i] = got[static_cast<std::size_t>(run.first + i)];
+  };
   BigArrayHandle runs, elements;
   create(runs, "runs", g, 3);
   create(elements, "elements", g, 3);
-  std::vector<double> got, want;
   for (int step = 0; step < 8000; ++step) {
     const int r = rowOf(rng), c = colOf(rng), kind = op(rng);
-    const bool down = kind < 2;
+    const bool down = kind % 4 < 2;
     const int n = std::min(len(rng), down ? g.rows() - r : g.columns() - c);
     got.assign(static_cast<std::size_t>(n), 0.0);
     want.assign(static_cast<std::size_t>(n), 0.0);
@@ -410,14 +419,36 @@ TEST_F(BigArrayTest, RunsActExactlyLikeElementCalls) {
       for (double& v : got) v = value(rng);
     for (int i = 0; i < n; ++i) {
       const int rr = down ? r + i : r, cc = down ? c : c + i;
-      if (kind % 2 == 1) putElement(elements, rr, cc, got[static_cast<std::size_t>(i)]);
-      else want[static_cast<std::size_t>(i)] = getElement(elements, rr, cc);
+      if (kind % 2 == 1)
+        putElement(elements, rr, cc, got[static_cast<std::size_t>(i)]);
+      else
+        want[static_cast<std::size_t>(i)] = getElement(elements, rr, cc);
     }
     switch (kind) {
-      case 0: getColumn(*runs, r, c, got); break;
-      case 1: putColumn(*runs, r, c, got); break;
-      case 2: getRow(*runs, r, c, got); break;
-      case 3: putRow(*runs, r, c, got); break;
+      case 0:
+        getColumn(*runs, r, c, got);
+        break;
+      case 1:
+        putColumn(*runs, r, c, got);
+        break;
+      case 2:
+        getRow(*runs, r, c, got);
+        break;
+      case 3:
+        putRow(*runs, r, c, got);
+        break;
+      case 4:
+        readColumn(*runs, r, c, n, visitRead);
+        break;
+      case 5:
+        updateColumn(*runs, r, c, n, visitUpdate);
+        break;
+      case 6:
+        readRow(*runs, r, c, n, visitRead);
+        break;
+      case 7:
+        updateRow(*runs, r, c, n, visitUpdate);
+        break;
     }
     if (kind % 2 == 0) {
       ASSERT_EQ(got, want) << "step " << step;
@@ -434,6 +465,123 @@ TEST_F(BigArrayTest, RunsActExactlyLikeElementCalls) {
   disposeBigArray(runs, true);
   disposeBigArray(elements, true);
   EXPECT_EQ(readBytes(file("runs")), readBytes(file("elements")));
+}
+
+// The paging rule done plainly, one access at a time: the page fault picks
+// the first free slot, else the first slot with the smallest stamp; then the
+// counter steps (1 after 32767, with every stamp cleared) and stamps the slot.
+class ReferencePager {
+ public:
+  ReferencePager(const Geometry& g, int slots)
+      : g_(g), slotPage_(slots, -1), stamp_(slots, 0), pageSlot_(g.totalPages(), kNotInMemory) {}
+
+  void access(int row, int column) {
+    const int page = placeOf(g_, row, column).page;
+    if (pageSlot_[page] == kNotInMemory) {
+      std::size_t chosen = 0;
+      bool evict = true;
+      for (std::size_t s = 0; s < slotPage_.size(); ++s)
+        if (slotPage_[s] < 0) {
+          chosen = s;
+          evict = false;
+          break;
+        }
+      if (evict) {
+        for (std::size_t s = 1; s < slotPage_.size(); ++s)
+          if (stamp_[s] < stamp_[chosen]) chosen = s;
+        pageSlot_[slotPage_[chosen]] = kNotInMemory;
+      }
+      slotPage_[chosen] = page;
+      pageSlot_[page] = static_cast<int>(chosen);
+    }
+    if (counter_ == 32767) {
+      counter_ = 1;
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+    } else {
+      ++counter_;
+    }
+    stamp_[pageSlot_[page]] = counter_;
+  }
+  int counter() const { return counter_; }
+  int pageSlot(int page) const { return pageSlot_[page]; }
+
+ private:
+  Geometry g_;
+  std::vector<int> slotPage_, stamp_, pageSlot_;
+  int counter_ = 0;
+};
+
+// The store counts the accesses to the page in hand in one go; pages in the
+// slots and the counter must nevertheless follow the step-by-step rule, also
+// across long stays on one page and counter restarts within them.
+TEST_F(BigArrayTest, PagingFollowsTheStepByStepRule) {
+  const Geometry g{3, 3, 4, 4};
+  const unsigned seed = 31337;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> rowOf(0, g.rows() - 1), colOf(0, g.columns() - 1), op(0, 3),
+      stay(1, 9000), len(1, 12);
+  BigArrayHandle a;
+  create(a, "w", g, 5);
+  ReferencePager reference(g, 5);
+  for (int step = 0; step < 3000; ++step) {
+    const int r = rowOf(rng), c = colOf(rng);
+    switch (op(rng)) {
+      case 0:  // one element
+        (void)getElement(a, r, c);
+        reference.access(r, c);
+        break;
+      case 1: {  // a long stay on one page
+        const int times = stay(rng);
+        for (int i = 0; i < times; ++i) {
+          putElement(a, r, c, i);
+          reference.access(r, c);
+        }
+        break;
+      }
+      case 2: {  // a column run across pages
+        const int n = std::min(len(rng), g.rows() - r);
+        readColumn(*a, r, c, n, [](const ConstPageRun&) {});
+        for (int i = 0; i < n; ++i) reference.access(r + i, c);
+        break;
+      }
+      case 3: {  // a row run across pages
+        const int n = std::min(len(rng), g.columns() - c);
+        updateRow(*a, r, c, n, [](const PageRun&) {});
+        for (int i = 0; i < n; ++i) reference.access(r, c + i);
+        break;
+      }
+    }
+    ASSERT_EQ(a->accessCounter(), reference.counter()) << "step " << step;
+    for (int p = 0; p < g.totalPages(); ++p)
+      ASSERT_EQ(a->pageSlot(p), reference.pageSlot(p)) << "step " << step << ", page " << p;
+  }
+  disposeBigArray(a, false);
+}
+
+// Changes made through an update visit reach the file like putElement's.
+TEST_F(BigArrayTest, UpdateVisitsMarkPagesChanged) {
+  const Geometry g{11, 11, 1, 3};
+  BigArrayHandle a;
+  create(a, "w", g, 2);
+  for (int c = 0; c < 11; ++c)
+    updateColumn(*a, 0, c, 11, [&](const PageRun& run) {
+      EXPECT_EQ(run.stride, 1);
+      for (int i = 0; i < run.count; ++i) run[i] = valueAt(run.first + i, c);
+    });
+  (void)getElement(a, 0, 11);
+  (void)getElement(a, 0, 22);  // page A goes out, written
+  ASSERT_FALSE(resident(a, 0));
+  EXPECT_EQ(a->counts().pageWrites, 1u);
+  for (int r = 0; r < 11; ++r)
+    readRow(*a, r, 0, 33, [&](const ConstPageRun& run) {
+      EXPECT_EQ(run.stride, 11);
+      for (int i = 0; i < run.count; ++i) {
+        const int c = run.first + i;
+        ASSERT_EQ(run[i], c < 11 ? valueAt(r, c) : 0.0) << r << "," << c;
+      }
+    });
+  disposeBigArray(a, false);
 }
 
 TEST_F(BigArrayTest, InMemoryArraysGiveEveryPageASlotAndMakeNoFile) {

@@ -11,8 +11,8 @@ namespace {
 TEST(Divide16, MatchesHardwareDivisionForEverySixteenBitNumerator) {
   std::vector<uint32_t> divisors;
   for (uint32_t d = 1; d <= 1100; ++d) divisors.push_back(d);
-  for (uint32_t d : {2047u, 2048u, 3333u, 4095u, 4096u, 10833u, 21845u, 32767u, 32768u, 65521u,
-                     65535u})
+  for (uint32_t d :
+       {2047u, 2048u, 3333u, 4095u, 4096u, 10833u, 21845u, 32767u, 32768u, 65521u, 65535u})
     divisors.push_back(d);
   for (uint32_t d : divisors) {
     const zk::Divide16 div(d);
