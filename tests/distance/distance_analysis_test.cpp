@@ -305,6 +305,12 @@ TEST_F(DistanceAnalysis, QuitAndEscapesEndWithoutFinishing) {
   type((dir / "ZERO").string() + "\rQ");
   run();
   EXPECT_FALSE(inputFile().isOpen());
+  // Escape leaves the same way; the menu opened on its first item again.
+  type((dir / "ZERO").string() + "\r");
+  keys({Esc});
+  run();
+  EXPECT_FALSE(inputFile().isOpen());
+  EXPECT_EQ(distanceDefaults().menu.selected, 1);
   // Escape at the matrix output prompt: the run ends; the report holds its header only.
   type((dir / "ZERO").string() + "\rR\r");
   keys({Esc});

@@ -160,8 +160,9 @@ void runDistanceAnalysis() {
 
   Report report;
   const ReportHeaderFacts facts{dataSet.title, dataSet.rows, dataSet.columns};
-  if (runAnalyticalDefaults(distanceDefaults(), report, facts) == DefaultsChoice::Quit ||
-      !run.proceed)
+  AnalyticalDefaults& defaults = distanceDefaults();
+  defaults.menu.selected = 1;  // each run opens the menu on its first item
+  if (runAnalyticalDefaults(defaults, report, facts) == DefaultsChoice::Quit || !run.proceed)
     return;
   const CoefficientKind kind = currentCoefficient();
 
