@@ -1,8 +1,8 @@
 #include "store/big_array_error.h"
 
-#include <cstdio>
-
 #include "platform/screen.h"
+#include "shell/io_check.h"
+#include "shell/settings.h"
 
 namespace zk {
 
@@ -35,48 +35,6 @@ constexpr ErrorText kErrorTexts[] = {
      "Big Array held in memory has no free page slot and no disk file."},
 };
 
-struct IoText {
-  int code;
-  std::string_view text;
-};
-
-// The program's I/O error table, as the error screens show it.
-constexpr IoText kIoTexts[] = {
-    {2, "File not found"},
-    {3, "Path not found"},
-    {4, "Not enough file handles; put \"FILES=20\" in CONFIG.SYS and reboot."},
-    {5, "File access denied, file may be read-only"},
-    {6, "Invalid file handle"},
-    {12, "Invalid file access code"},
-    {15, "Invalid drive number"},
-    {16, "Cannot remove current directory"},
-    {17, "Cannot rename across drives"},
-    {100, "Disk read error, attempt to read past end of file"},
-    {101, "Disk write error, disk may be full"},
-    {102, "File not assigned"},
-    {103, "File not open"},
-    {104, "File not open for input"},
-    {105, "File not open for output"},
-    {106, "Error in numeric format; check data file"},
-    {150, "Cannot write to disk, disk is write protected"},
-    {151, "Unknown unit, invalid drive number"},
-    {152, "Disk drive is not ready, make sure disk is in drive with door closed"},
-    {153, "Unknown command"},
-    {154, "CRC error in data, disk may be damaged"},
-    {155, "Bad drive request structure length"},
-    {156, "Disk seek error"},
-    {157, "Unknown media type, disk format not recognized"},
-    {158, "Sector not found"},
-    {159, "Printer out of paper"},
-    {160, "Device write fault"},  // without the printer hint of checkIo
-    {161, "Device read fault"},
-    {162, "Hardware failure"},
-};
-
-// Until the program installs its own sink the message is shown in the
-// default error colour (yellow) and the previous colour comes back after it.
-constexpr int kDefaultErrorColour = 14;
-
 BigArrayErrorSink gSink = nullptr;
 
 }  // namespace
@@ -88,11 +46,8 @@ std::string_view bigArrayErrorMessage(BigArrayError code) {
 }
 
 std::string bigArrayIoText(int ioCode) {
-  for (const IoText& t : kIoTexts)
-    if (t.code == ioCode) return std::string(t.text);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "Unknown I/O error:  %3d", ioCode);
-  return buf;
+  // The program's I/O error table, without the printer hint of code 160.
+  return ioCode == 160 ? std::string("Device write fault") : ioMessage(ioCode);
 }
 
 void showBigArrayErrorOnScreen(BigArrayError code, int ioCode) {
@@ -100,7 +55,7 @@ void showBigArrayErrorOnScreen(BigArrayError code, int ioCode) {
   s.fullWindow();
   s.gotoXY(1, platform::kScreenRows);
   const int normal = s.textColor();
-  s.setTextColor(kDefaultErrorColour);
+  s.setTextColor(settings().errorColor);
   s.writeLine();
   s.bell();
   s.writeLine("Bigarray Error!");
