@@ -370,11 +370,21 @@ void plainJacobi(BigArray& a, BigArray& v, int n, double tol) {
 
 TEST(EigenAnalysis, BothStoragesMatchThePlainProcedureBitForBit) {
   std::mt19937_64 rng(testing::testSeed() + 4);
-  for (int n : {2, 3, 23, 40}) {
+  for (int n : {2, 3, 23, 40, 75}) {
     Dense m = testing::randomSymmetric(n, 10.0, rng);
     // Not quite symmetric, as the centring of principal coordinates leaves
     // it: both triangles are read where the procedure reads them.
     for (int r = 2; r <= n; ++r) m(r, 1) = m(r, 1) * (1 + kEps);
+    if (n == 75) {
+      // Rows 30..45 hardly coupled (never rotated themselves), with two
+      // different copies of their tiny elements.
+      for (int r = 30; r <= 45; ++r)
+        for (int c = 1; c <= n; ++c)
+          if (c != r) {
+            m(r, c) = 1E-20 * (r + c);
+            m(c, r) = -1E-20 * (r - c);
+          }
+    }
     SquareArray ra(n), rv(n);
     ra.load(m);
     plainJacobi(*ra, *rv, n, 1.0E-6);

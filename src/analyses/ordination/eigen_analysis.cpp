@@ -38,17 +38,57 @@ inline Rotation planRotation(double aqq, double app, double aqp) {
   return r;
 }
 
+// Vector instructions of the machine for the element-wise loops below, chosen
+// when the program starts. Each element gets the same multiplications,
+// additions and subtractions in the same order at every vector width (no
+// fused multiply-add, no sums across elements), so the results are the same
+// bits on every machine.
+#if defined(__x86_64__) && defined(__GNUC__) && (!defined(__clang__) || __clang_major__ >= 14)
+#define ZK_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZK_VECTOR_CLONES
+#endif
+
 // Elements from..to-1 of the q-side run x and the p-side run y:
 //   x = g*c - h*s, y = g*s + h*c with g = x, h = y.
-// The same two expressions serve A and V, in memory and paged. Element-wise
-// arithmetic without reductions, so vector instructions give the same bits.
-inline void rotateRuns(double* __restrict x, double* __restrict y, int from, int to, double c,
-                       double s) {
+// The same two expressions serve A and V, in memory and paged.
+ZK_VECTOR_CLONES void rotateRuns(double* __restrict x, double* __restrict y, int from, int to,
+                                 double c, double s) {
   for (int r = from; r < to; ++r) {
     const double g = x[r];
     const double h = y[r];
     x[r] = g * c - h * s;
     y[r] = g * s + h * c;
+  }
+}
+
+// A rotation kept for the eigenvectors, which no later rotation reads.
+struct PendingRotation {
+  int q, p;
+  double c, s;
+};
+
+// Applies `count` rotations in their order to V transposed (row c of `vt`
+// is column c of V), a band of columns at a time so that the rows of the
+// band stay in the cache while all rotations pass over it. Every element
+// sees the rotations that touch it in their original order.
+ZK_VECTOR_CLONES void applyToEigenvectors(double* vt, std::size_t stride, int n,
+                                          const PendingRotation* rotations, std::size_t count) {
+  constexpr int kBand = 64;
+  for (int r0 = 0; r0 < n; r0 += kBand) {
+    const int width = r0 + kBand < n ? kBand : n - r0;
+    for (std::size_t i = 0; i < count; ++i) {
+      double* __restrict x = vt + static_cast<std::size_t>(rotations[i].q) * stride + r0;
+      double* __restrict y = vt + static_cast<std::size_t>(rotations[i].p) * stride + r0;
+      const double c = rotations[i].c;
+      const double s = rotations[i].s;
+      for (int r = 0; r < width; ++r) {
+        const double g = x[r];
+        const double h = y[r];
+        x[r] = g * c - h * s;
+        y[r] = g * s + h * c;
+      }
+    }
   }
 }
 
@@ -85,66 +125,191 @@ double diagonalScale(const Diagonal& diag, int n) {
   return largest * std::sqrt(scaled);
 }
 
-// The rotations on plain memory. `a` holds the matrix transposed (row c of
-// the buffer is column c of A; for a symmetric matrix the same thing), `vt`
-// holds V transposed; both n x n, row after row. So the columns q and p that
-// a rotation reads and writes are contiguous rows of the buffers.
+// The rotations on plain memory, the same arithmetic in the same order as
+// the description in the header, laid out so that every run a rotation
+// reads or writes is contiguous.
 //
-// During the rows of one p the column p of A and V is only changed by the
-// rotations of that p; its mirror image (row p of A, the buffer's column p)
-// is not read by them and is written once at the end of p. The mirror of
-// column q is written after each rotation, since later rotations of the same
-// p read it.
-EigenRunStats rotateInMemory(double* a, double* vt, int n, double tolerance,
-                             const EigenProgress& progress) {
-  const std::size_t N = static_cast<std::size_t>(n);
-  EigenRunStats stats;
-  stats.workingCopy = true;
-  for (int pass = 1;; ++pass) {
-    stats.sweeps = pass;
-    const double scale = diagonalScale([&](int i) { return a[i * N + i]; }, n);
-    if (!std::isfinite(scale)) {
-      stats.converged = false;
-      break;
-    }
-    const double threshold = tolerance * scale;
-    bool rotated = false;
-    for (int p = 1; p < n; ++p) {
-      if (progress) progress(pass, p + 1);
-      double* ap = a + p * N;
-      double* vp = vt + p * N;
-      bool touched = false;
-      for (int q = 0; q < p; ++q) {
-        const double aqp = ap[q];
-        if (skipPair(aqp, threshold)) continue;
-        double* aq = a + q * N;
-        double* vq = vt + q * N;
-        const Rotation rot = planRotation(aq[q], ap[p], aqp);
-        rotateRuns(aq, ap, 0, q, rot.c, rot.s);
-        rotateRuns(aq, ap, q + 1, p, rot.c, rot.s);
-        rotateRuns(aq, ap, p + 1, n, rot.c, rot.s);
-        rotateRuns(vq, vp, 0, n, rot.c, rot.s);
-        aq[q] = rot.aqq;
-        ap[p] = rot.app;
-        aq[p] = rot.off;
-        ap[q] = rot.off;
-        for (std::size_t r = 0; r < N; ++r) a[r * N + q] = aq[r];
-        touched = true;
-        ++stats.rotations;
-      }
-      if (touched) {
-        for (std::size_t r = 0; r < N; ++r) a[r * N + p] = ap[r];
-        rotated = true;
-      }
-    }
-    if (!rotated) break;
-    if (pass == kMaxEigenSweeps) {
-      stats.converged = false;
-      break;
-    }
+// `a` holds A transposed, row after row: row c holds column c, so column q
+// is read as row q (for a symmetric matrix the same thing). The matrix has
+// two copies of every off-diagonal element, one in each of its rows. A
+// rotation (q, p) writes rows q and p whole; instead of copying each new
+// value into the other row at once (a write down a column, which would cost
+// a cache miss per element), every row carries the time of its last
+// rotation, and the fresh copy of element (x, y) is the one in the row
+// rotated later. A row is brought up to date from the rows rotated after it
+// just before it is rotated: row p at the start of its rows; the rows q a
+// block of kBlock at a time when many of the block will rotate (the
+// transposition then reads each other row once for the whole block), and
+// inside the block the elements its earlier rotations changed; otherwise
+// each row q alone just before its rotation. At the end both copies are
+// made equal. Only copies move, so the values are those of the plain
+// procedure.
+//
+// `vt` holds V transposed (row c is column c of V); the eigenvectors are
+// never read by the rotations, so they are kept as a list and applied to V
+// in bands when the list is full.
+class InMemoryJacobi {
+ public:
+  InMemoryJacobi(double* a, double* vt, int n)
+      : a_(a), vt_(vt), n_(n), N_(static_cast<std::size_t>(n)), time_(N_, 0) {
+    pending_.reserve(kPendingRotations);
   }
-  return stats;
-}
+
+  EigenRunStats run(double tolerance, const EigenProgress& progress) {
+    EigenRunStats stats;
+    stats.workingCopy = true;
+    for (int pass = 1;; ++pass) {
+      stats.sweeps = pass;
+      const double scale = diagonalScale([&](int i) { return at(i, i); }, n_);
+      if (!std::isfinite(scale)) {
+        stats.converged = false;
+        break;
+      }
+      const double threshold = tolerance * scale;
+      int64_t rotations = 0;
+      for (int p = 1; p < n_; ++p) {
+        if (progress) progress(pass, p + 1);
+        refreshPivotRow(p);
+        for (int q0 = 0; q0 < p; q0 += kBlock)
+          rotations += rotateBlock(q0, q0 + kBlock < p ? q0 + kBlock : p, p, threshold);
+      }
+      stats.rotations += rotations;
+      if (rotations == 0) break;
+      if (pass == kMaxEigenSweeps) {
+        stats.converged = false;
+        break;
+      }
+    }
+    flushEigenvectors();
+    equaliseCopies();
+    return stats;
+  }
+
+ private:
+  static constexpr int kBlock = 32;
+  static constexpr int kDenseBlock = 8;  // rotations expected in a block to refresh it whole
+  static constexpr std::size_t kPendingRotations = 16384;
+
+  double& at(int row, int column) {
+    return a_[static_cast<std::size_t>(row) * N_ + static_cast<std::size_t>(column)];
+  }
+  double* row(int r) { return a_ + static_cast<std::size_t>(r) * N_; }
+
+  // Row p takes every element whose other row was rotated after it.
+  void refreshPivotRow(int p) {
+    double* ap = row(p);
+    const int64_t tp = time_[static_cast<std::size_t>(p)];
+    for (int r = 0; r < n_; ++r)
+      if (time_[static_cast<std::size_t>(r)] > tp) ap[r] = at(r, p);
+  }
+
+  // Rows q0..qe-1 take every element (q, r) whose row r was rotated after
+  // row q; row p is left out (it is read from row p itself).
+  void refreshBlock(int q0, int qe, int p) {
+    const int b = qe - q0;
+    int64_t oldest = time_[static_cast<std::size_t>(q0)], newest = oldest;
+    for (int k = 1; k < b; ++k) {
+      const int64_t t = time_[static_cast<std::size_t>(q0 + k)];
+      oldest = t < oldest ? t : oldest;
+      newest = t > newest ? t : newest;
+    }
+    for (int r = 0; r < n_; ++r) {
+      if (r == p || (r >= q0 && r < qe)) continue;
+      const int64_t tr = time_[static_cast<std::size_t>(r)];
+      if (tr <= oldest) continue;
+      const double* source = row(r) + q0;
+      double* target = a_ + static_cast<std::size_t>(q0) * N_ + static_cast<std::size_t>(r);
+      if (tr > newest) {
+        for (int k = 0; k < b; ++k) target[static_cast<std::size_t>(k) * N_] = source[k];
+      } else {
+        for (int k = 0; k < b; ++k)
+          if (tr > time_[static_cast<std::size_t>(q0 + k)])
+            target[static_cast<std::size_t>(k) * N_] = source[k];
+      }
+    }
+    for (int x = q0; x < qe; ++x)
+      for (int y = q0; y < qe; ++y)
+        if (x != y && time_[static_cast<std::size_t>(y)] > time_[static_cast<std::size_t>(x)])
+          at(x, y) = at(y, x);
+  }
+
+  // Row q takes every element whose other row (p aside) was rotated after it.
+  void refreshRow(int q, int p) {
+    double* aq = row(q);
+    const int64_t tq = time_[static_cast<std::size_t>(q)];
+    for (int r = 0; r < n_; ++r)
+      if (time_[static_cast<std::size_t>(r)] > tq && r != p) aq[r] = at(r, q);
+  }
+
+  // The pairs (q, p) for q = q0..qe-1; returns the rotations made. When
+  // many of them will rotate, their rows are brought up to date together
+  // (then only the elements changed by the block's own rotations remain to
+  // be taken); when few will, each row that rotates is brought up to date
+  // alone. Both give the same values.
+  int rotateBlock(int q0, int qe, int p, double threshold) {
+    double* ap = row(p);
+    int expected = 0;
+    for (int q = q0; q < qe; ++q) expected += skipPair(ap[q], threshold) ? 0 : 1;
+    if (expected == 0) return 0;
+    const bool together = expected >= kDenseBlock;
+    if (together) refreshBlock(q0, qe, p);
+    bool done[kBlock] = {};
+    int count = 0;
+    for (int q = q0; q < qe; ++q) {
+      const double aqp = ap[q];
+      if (skipPair(aqp, threshold)) continue;
+      double* aq = row(q);
+      if (together) {
+        for (int k = q0; k < q; ++k)
+          if (done[k - q0]) aq[k] = at(k, q);
+      } else {
+        refreshRow(q, p);
+      }
+      const Rotation rot = planRotation(aq[q], ap[p], aqp);
+      rotateRuns(aq, ap, 0, q, rot.c, rot.s);
+      rotateRuns(aq, ap, q + 1, p, rot.c, rot.s);
+      rotateRuns(aq, ap, p + 1, n_, rot.c, rot.s);
+      aq[q] = rot.aqq;
+      ap[p] = rot.app;
+      aq[p] = rot.off;
+      ap[q] = rot.off;
+      time_[static_cast<std::size_t>(q)] = ++clock_;
+      time_[static_cast<std::size_t>(p)] = ++clock_;
+      done[q - q0] = true;
+      ++count;
+      pending_.push_back({q, p, rot.c, rot.s});
+    }
+    if (pending_.size() + kBlock > kPendingRotations) flushEigenvectors();
+    return count;
+  }
+
+  void flushEigenvectors() {
+    applyToEigenvectors(vt_, N_, n_, pending_.data(), pending_.size());
+    pending_.clear();
+  }
+
+  // Both copies of every element take the fresh one; elements whose rows
+  // were never rotated keep the two copies they came with.
+  void equaliseCopies() {
+    for (int x = 0; x < n_; ++x)
+      for (int y = x + 1; y < n_; ++y) {
+        const int64_t tx = time_[static_cast<std::size_t>(x)];
+        const int64_t ty = time_[static_cast<std::size_t>(y)];
+        if (ty > tx)
+          at(x, y) = at(y, x);
+        else if (tx > ty)
+          at(y, x) = at(x, y);
+      }
+  }
+
+  double* a_;
+  double* vt_;
+  int n_;
+  std::size_t N_;
+  std::vector<int64_t> time_;  // when each row was last rotated (0: never)
+  int64_t clock_ = 0;
+  std::vector<PendingRotation> pending_;
+};
 
 EigenRunStats workingCopyAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
                                   const EigenProgress& progress) {
@@ -153,7 +318,7 @@ EigenRunStats workingCopyAnalysis(BigArray& a, BigArray& v, int n, double tolera
   std::vector<double> vt(N * N, 0.0);
   for (int c = 1; c <= n; ++c) getColumn(a, 1, c, std::span<double>(at).subspan((c - 1) * N, N));
   for (std::size_t i = 0; i < N; ++i) vt[i * N + i] = 1.0;
-  const EigenRunStats stats = rotateInMemory(at.data(), vt.data(), n, tolerance, progress);
+  const EigenRunStats stats = InMemoryJacobi(at.data(), vt.data(), n).run(tolerance, progress);
   for (int c = 1; c <= n; ++c) {
     putColumn(a, 1, c, std::span<const double>(at).subspan((c - 1) * N, N));
     putColumn(v, 1, c, std::span<const double>(vt).subspan((c - 1) * N, N));
