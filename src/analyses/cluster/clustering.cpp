@@ -22,18 +22,30 @@ inline bool better(double value, double best) {
 }
 
 // The first strictly best of values[0..count) against `best` (updated); its
-// index, or -1 when none beats `best`.
+// index, or -1 when none beats `best`. Two passes that give exactly the
+// answer of one left-to-right pass taking only strictly better values: the
+// best value first, in four independent lanes (comparisons only, so the
+// lanes cannot change the result, and not-a-number is never taken), then the
+// first position holding it.
 template <bool kSim>
 inline int firstBest(const double* values, int count, double& best) {
-  int at = -1;
-  double b = best;
-  for (int i = 0; i < count; ++i) {
-    if (better<kSim>(values[i], b)) {
-      b = values[i];
-      at = i;
+  double lane[4] = {best, best, best, best};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int l = 0; l < 4; ++l) {
+      const double v = values[i + l];
+      lane[l] = better<kSim>(v, lane[l]) ? v : lane[l];
     }
   }
-  best = b;
+  double b = best;
+  for (int l = 0; l < 4; ++l) b = better<kSim>(lane[l], b) ? lane[l] : b;
+  for (; i < count; ++i) b = better<kSim>(values[i], b) ? values[i] : b;
+  if (!better<kSim>(b, best)) return -1;
+  // -0 and +0 compare equal, so this finds the first of either sign, whose
+  // own bits are what a single pass would have kept.
+  int at = 0;
+  while (!(values[at] == b)) ++at;
+  best = values[at];
   return at;
 }
 
@@ -54,19 +66,54 @@ class TriangleStore {
     data_.resize(static_cast<size_t>(start));
     // Column order(p) holds the values of object order(p) with every object
     // (the matrix is symmetric); it is read as one run.
-    std::vector<double> column(static_cast<size_t>(n));
+    bool identity = true;
+    for (int p = 0; p < n; ++p) identity = identity && order[static_cast<size_t>(p)] == p + 1;
+    std::vector<double> column(identity ? 0 : static_cast<size_t>(n));
     for (int p = 0; p + 1 < n; ++p) {
-      getColumn(matrix, 1, order[static_cast<size_t>(p)], column);
       double* row = &data_[index(p, p + 1)];
-      for (int q = p + 1; q < n; ++q) {
-        const double v = column[static_cast<size_t>(order[static_cast<size_t>(q)] - 1)];
-        *row++ = halve ? v / 2 : v;
+      const auto count = static_cast<size_t>(n - 1 - p);
+      if (identity) {
+        // Objects p + 2 .. n of column p + 1, straight into row p.
+        getColumn(matrix, p + 2, p + 1, std::span<double>(row, count));
+      } else {
+        getColumn(matrix, 1, order[static_cast<size_t>(p)], column);
+        for (int q = p + 1; q < n; ++q) {
+          row[q - p - 1] = column[static_cast<size_t>(order[static_cast<size_t>(q)] - 1)];
+        }
+      }
+      if (halve) {
+        for (size_t i = 0; i < count; ++i) row[i] = row[i] / 2;
       }
     }
   }
 
   double get(int p, int q) const { return data_[index(p, q)]; }
   void set(int p, int q, double value) { data_[index(p, q)] = value; }
+  // Asks for element (p, q) ahead of its use: the update walks down a
+  // column of the triangle, one cache line per row.
+  void prefetch(int p, int q) const { __builtin_prefetch(&data_[index(p, q)], 1); }
+
+  static constexpr bool kCompacts = true;
+
+  // Keeps only the rows and columns of positions `keep` (ascending), which
+  // become positions 0, 1, ... Done in place: every element moves to an
+  // index no larger than its old one, in increasing order of both.
+  void compact(std::span<const int> keep) {
+    const int m = static_cast<int>(keep.size());
+    std::vector<int64_t> base(static_cast<size_t>(m));
+    int64_t start = 0;
+    for (int i = 0; i < m; ++i) {
+      base[static_cast<size_t>(i)] = start - (i + 1);
+      start += m - 1 - i;
+    }
+    for (int i = 0; i + 1 < m; ++i) {
+      const int a = keep[static_cast<size_t>(i)];
+      double* to = &data_[static_cast<size_t>(base[static_cast<size_t>(i)] + i + 1)];
+      for (int j = i + 1; j < m; ++j) *to++ = get(a, keep[static_cast<size_t>(j)]);
+    }
+    rowBase_ = std::move(base);
+    n_ = m;
+  }
 
   template <bool kSim>
   int scanRow(int p, double& best) {
@@ -101,7 +148,11 @@ class PagedStore {
     }
   }
 
+  static constexpr bool kCompacts = false;
+  void compact(std::span<const int>) {}
+
   double get(int p, int q) { return matrix_.get(object(p), object(q)); }
+  void prefetch(int, int) const {}
   void set(int p, int q, double value) {
     matrix_.put(object(p), object(q), value);
     matrix_.put(object(q), object(p), value);
@@ -140,6 +191,11 @@ class PagedStore {
   bool identity_ = true;
 };
 
+// How many rows ahead the update asks for the elements it will need.
+constexpr size_t kPrefetchAhead = 8;
+// Stores narrower than this are not compacted any more.
+constexpr int kCompactFrom = 64;
+
 template <bool kSim, class Rule, class Store>
 class Clustering {
  public:
@@ -147,7 +203,7 @@ class Clustering {
              ClusterTree& tree, const FusionReporter& report)
       : store_(store),
         n_(n),
-        order_(order),
+        object_(order.begin(), order.end()),
         tree_(tree),
         report_(report),
         mark_(absorbedMark(kSim)),
@@ -164,6 +220,7 @@ class Clustering {
   }
 
   ClusterOutcome run() {
+    width_ = n_;
     partner_.assign(static_cast<size_t>(n_), -1);
     partnerValue_.assign(static_cast<size_t>(n_), mark_);
     for (int p = 0; p < n_; ++p) rescanRow(p);
@@ -176,6 +233,9 @@ class Clustering {
         return ClusterOutcome::Stopped;
       }
       updateAfterFusion<true>(pa, pb, sizes);
+      if constexpr (Store::kCompacts) {
+        if (width_ >= kCompactFrom && active_.size() * 2 <= static_cast<size_t>(width_)) compact();
+      }
     }
     return ClusterOutcome::Complete;
   }
@@ -216,18 +276,12 @@ class Clustering {
 
  private:
   // The first position (in scan order) whose best partner value is strictly
-  // the best; -1 when no row has a qualifying pair.
+  // the best; -1 when no row has a qualifying pair. Rows of absorbed
+  // clusters hold the mark, which never qualifies, so all positions are
+  // scanned as one run.
   int findClosestPair() const {
     double best = mark_;
-    int found = -1;
-    for (const int p : active_) {
-      const double v = partnerValue_[static_cast<size_t>(p)];
-      if (better<kSim>(v, best)) {
-        best = v;
-        found = p;
-      }
-    }
-    return found;
+    return firstBest<kSim>(partnerValue_.data(), width_, best);
   }
 
   // Makes the fusion node of A (position pa) and B (pb), reports it and
@@ -243,8 +297,8 @@ class Clustering {
     node_[b] = nullptr;
     Fusion fusion;
     fusion.node = k;
-    fusion.clusterA = order_[a];
-    fusion.clusterB = order_[b];
+    fusion.clusterA = object_[a];
+    fusion.clusterB = object_[b];
     fusion.level = level;
     fusion.size = nA + nB;
     fusion.labelA = label_[a];
@@ -262,9 +316,14 @@ class Clustering {
     const double dAB = store_.get(pa, pb);
     LanceWilliams c;
     if constexpr (!Rule::kDependsOnK) c = Rule::coefficients(sizes, 0.0, kSim);
+    int coefficientsFor = -1;  // the nK that `c` holds (clusters of equal size share them)
     auto updated = [&](int pk, double dAK, double dBK) {
       if constexpr (Rule::kDependsOnK) {
-        c = Rule::coefficients(sizes, static_cast<double>(size_[static_cast<size_t>(pk)]), kSim);
+        const int nK = size_[static_cast<size_t>(pk)];
+        if (nK != coefficientsFor) {
+          c = Rule::coefficients(sizes, static_cast<double>(nK), kSim);
+          coefficientsFor = nK;
+        }
       }
       return lanceWilliamsUpdate(c, dAK, dBK, dAB);
     };
@@ -276,6 +335,11 @@ class Clustering {
 
     // K before A: both values stand in row K.
     for (size_t i = 0; i < ia; ++i) {
+      if (i + kPrefetchAhead < ia) {
+        const int ahead = active_[i + kPrefetchAhead];
+        store_.prefetch(ahead, pa);
+        store_.prefetch(ahead, pb);
+      }
       const int pk = active_[i];
       const double dAK = store_.get(pk, pa);
       const double dBK = store_.get(pk, pb);
@@ -305,6 +369,7 @@ class Clustering {
     }
     // K between A and B: A's value in row A, B's in row K.
     for (size_t i = ia + 1; i < ib; ++i) {
+      if (i + kPrefetchAhead < ib) store_.prefetch(active_[i + kPrefetchAhead], pb);
       const int pk = active_[i];
       const double dAK = store_.get(pa, pk);
       const double dBK = store_.get(pk, pb);
@@ -340,6 +405,31 @@ class Clustering {
     partnerValue_[static_cast<size_t>(p)] = q < 0 ? mark_ : best;
   }
 
+  // Drops the positions of absorbed clusters: the store keeps only the rows
+  // and columns of the unabsorbed ones, in the same scan order, and every
+  // table indexed by position follows. Order-preserving, so the first-best
+  // rules pick the same pairs; done each time half the positions are
+  // absorbed, so it costs O(n^2) in all and every later row scan and update
+  // runs over about as many positions as there are clusters.
+  void compact() {
+    const size_t m = active_.size();
+    std::vector<int> rank(static_cast<size_t>(width_), -1);
+    for (size_t i = 0; i < m; ++i) rank[static_cast<size_t>(active_[i])] = static_cast<int>(i);
+    store_.compact(active_);
+    for (size_t i = 0; i < m; ++i) {
+      const auto p = static_cast<size_t>(active_[i]);  // p >= i: moving down is safe
+      size_[i] = size_[p];
+      node_[i] = node_[p];
+      if (i != p) label_[i] = std::move(label_[p]);
+      object_[i] = object_[p];
+      const int q = partner_[p];
+      partner_[i] = q < 0 ? -1 : rank[static_cast<size_t>(q)];
+      partnerValue_[i] = partnerValue_[p];
+    }
+    for (size_t i = 0; i < m; ++i) active_[i] = static_cast<int>(i);
+    width_ = static_cast<int>(m);
+  }
+
   // adjacent(j): the value from j to the first i > j whose value is not the
   // mark, or to the last object.
   void recomputeAdjacent(int j) {
@@ -351,7 +441,8 @@ class Clustering {
 
   Store& store_;
   const int n_;
-  std::span<const int> order_;
+  std::vector<int> object_;  // object number at each position
+  int width_ = 0;            // positions the store holds now (n until the first compaction)
   ClusterTree& tree_;
   const FusionReporter& report_;
   const double mark_;

@@ -1,0 +1,133 @@
+// Agglomerative clustering of random distance matrices: every strategy at
+// n = 1000 and 2000 with the matrix in memory (the triangle held
+// contiguously, as the analysis does when memory allows), and average
+// linkage at n = 2000 with a memory budget (ZELK_MEMORY=16M) that forces
+// the matrix into a work file, where it is clustered in place.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analyses/cluster/cluster_analysis.h"
+#include "analyses/cluster/clustering.h"
+#include "platform/memory.h"
+#include "store/big_array.h"
+
+namespace {
+
+std::string workFileName() {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/zk_cluster_bench_" + std::to_string(getpid());
+}
+
+// Distances uniform in (0, 1), drawn in row order from a fixed seed.
+std::vector<double> randomUpper(int n) {
+  std::mt19937_64 rng(20240611u + static_cast<unsigned>(n));
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<double> upper(static_cast<std::size_t>(n) * (n - 1) / 2);
+  for (double& v : upper) v = u(rng);
+  return upper;
+}
+
+void fill(zk::BigArray& a, int n, const std::vector<double>& upper) {
+  std::vector<double> column(static_cast<std::size_t>(n));
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) {
+      const int r = std::min(i, j), c = std::max(i, j);
+      column[static_cast<std::size_t>(i - 1)] =
+          r == c ? 0.0 : upper[static_cast<std::size_t>((r - 1) * (2 * n - r) / 2 + (c - r - 1))];
+    }
+    zk::putColumn(a, 1, j, column);
+  }
+}
+
+// The array the analysis would create for n objects with `available` bytes.
+zk::BigArrayHandle makeArray(int n, uint64_t available, zk::ClusterMemoryPlan& plan) {
+  plan = zk::planClusterMemory(n, available);
+  zk::fitsInMemory = plan.fitsInMemory;
+  const zk::PageGeometry& g = plan.geometry;
+  zk::BigArrayHandle a;
+  zk::createBigArray(a, workFileName(), g.pageSide, g.pageSide, g.pagesDown, g.pagesAcross,
+                     zk::kRealSize, zk::arrayBudget(available, int64_t{60} * n, 1));
+  return a;
+}
+
+std::vector<std::string> labels(int n) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= n; ++i) out.push_back("OBJ" + std::to_string(i));
+  return out;
+}
+
+void BM_ClusterInMemory(benchmark::State& state) {
+  const auto strategy = static_cast<zk::FusionStrategy>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  zk::ClusterMemoryPlan plan;
+  zk::BigArrayHandle a = makeArray(n, uint64_t{8} << 30, plan);
+  fill(*a, n, randomUpper(n));
+  const auto names = labels(n);
+  zk::ClusterOptions o;
+  o.strategy = strategy;
+  o.holding = plan.holding;  // contiguous: the array itself stays as read
+  double lastLevel = 0;
+  for (auto _ : state) {
+    zk::ClusterTree tree;
+    const auto outcome = zk::clusterObjects(*a, n, names, o, tree, {});
+    if (outcome != zk::ClusterOutcome::Complete) state.SkipWithError("incomplete");
+    lastLevel = tree.root()->height;
+  }
+  benchmark::DoNotOptimize(lastLevel);
+  state.SetLabel(std::string(zk::fusionStrategyName(strategy)));
+  zk::disposeBigArray(a, false);
+  zk::fitsInMemory = false;
+}
+BENCHMARK(BM_ClusterInMemory)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7}, {1000, 2000}})
+    ->ArgNames({"strategy", "n"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ClusterWorkFile(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ::setenv("ZELK_MEMORY", "16M", 1);
+  const uint64_t available = platform::freeMemory();
+  zk::ClusterMemoryPlan plan;
+  zk::BigArrayHandle a = makeArray(n, available, plan);
+  if (plan.fitsInMemory || !a->fileOpen()) state.SkipWithError("the matrix fits in memory");
+  const auto upper = randomUpper(n);
+  const auto names = labels(n);
+  zk::ClusterOptions o;
+  o.strategy = zk::FusionStrategy::UnweightedPairGroup;
+  o.holding = zk::MatrixHolding::Paged;
+  uint64_t reads = 0, writes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fill(*a, n, upper);  // clustering in place leaves the matrix used up
+    const auto before = a->counts();
+    state.ResumeTiming();
+    zk::ClusterTree tree;
+    const auto outcome = zk::clusterObjects(*a, n, names, o, tree, {});
+    if (outcome != zk::ClusterOutcome::Complete) state.SkipWithError("incomplete");
+    reads = a->counts().pageReads - before.pageReads;
+    writes = a->counts().pageWrites - before.pageWrites;
+  }
+  state.counters["page_reads"] = static_cast<double>(reads);
+  state.counters["page_writes"] = static_cast<double>(writes);
+  state.counters["slots"] = a->slotCount();
+  state.counters["pages"] = a->totalPages();
+  zk::disposeBigArray(a, false);
+  std::remove(workFileName().c_str());
+  ::unsetenv("ZELK_MEMORY");
+  zk::fitsInMemory = false;
+}
+BENCHMARK(BM_ClusterWorkFile)
+    ->Arg(2000)
+    ->ArgNames({"n"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
