@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "analyses/cluster/cluster_menus.h"
+#include "analyses/cluster/random_order.h"
 #include "headless_screen.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
@@ -202,6 +204,57 @@ TEST_F(ClusterAnalysis, NoTreeFileMeansNoWritingMessage) {
   EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
   EXPECT_FALSE(terminal.sawText("WRITING TREE DESCRIPTION TO FILE..."));
   EXPECT_FALSE(terminal.sawText("Enter tree"));
+}
+
+TEST_F(ClusterAnalysis, RandomOrderIsNamedInTheReportAndSeededByTheClock) {
+  fixture("TRANSECT.ZKD");
+  settings().outputDestination = 1;
+  settings().matrixFormat = 5;
+  settings().randomizeInputOrder = true;
+  settings().treeDescriptionFile = false;
+  settings().printData = false;
+  settings().recomputeDerived();
+  type((dir / "TRANSECT").string() + "\rR\r ");
+  run();
+  const std::string text = report("TRANSECT.OT2");
+  EXPECT_NE(text.find("UNWEIGHTED PAIR GROUP AVERAGE METHOD\nDATA IN RANDOM INPUT ORDER\n"),
+            std::string::npos);
+  // Objects 1 and 4 and objects 8 and 9 tie as the closest pairs (distance
+  // 1): the first in the order the clock's seed shuffles to fuses first,
+  // its earlier member as group 1.
+  std::vector<int> order(12);
+  for (int i = 0; i < 12; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+  RandomGenerator g(randomSeedFromTime(platform::now()));
+  shuffleInputOrder(order, g);
+  const auto pos = [&](int object) {
+    return std::find(order.begin(), order.end(), object) - order.begin();
+  };
+  const auto scanKey = [&](int a, int b) {
+    return std::pair(std::min(pos(a), pos(b)), std::max(pos(a), pos(b)));
+  };
+  const auto [a, b] = scanKey(1, 4) < scanKey(8, 9) ? std::pair(1, 4) : std::pair(8, 9);
+  const int first = pos(a) < pos(b) ? a : b, second = first == a ? b : a;
+  EXPECT_NE(text.find("  1    " + fieldText("OBJ" + std::to_string(first), 9) + "   " +
+                      fieldText("OBJ" + std::to_string(second), 9) + "     " + "      1.000"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(ClusterAnalysis, ValuesBeyondTheMarkStopTheClusteringWithAMessage) {
+  std::ofstream(dir / "FAR.ZKD", std::ios::binary)
+      << "*L 3 DIS Far apart\nA B C\n0\n1 0\n2E30 3E30 0\n";
+  settings().outputDestination = 1;
+  settings().recomputeDerived();
+  type((dir / "FAR").string() + "\rR\r\r ");
+  run();
+  const std::string text = report("FAR.OT2");
+  EXPECT_NE(text.find("  1           A           B            1.000                2\n\n\n"
+                      "Clustering stopped after 1 fusions: no pair of clusters left has a value\n"
+                      "  below 1.0E30 in size that can be fused. No tree file was written.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(readFile(dir / "FAR.KLD"), "");
+  EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
 }
 
 TEST_F(ClusterAnalysis, AnUntaggedFileIsQuestionedBeforeMinimumVariance) {

@@ -53,8 +53,9 @@ TEST(TreeDescription, TheThreeObjectExample) {
   const auto m = matrixFromUpper(3, {0.5, 1.25, 1.25});
   const auto r = cluster_test::fastCluster(m, {"A", "B", "C"},
                                            options(FusionStrategy::UnweightedPairGroup, false));
-  EXPECT_EQ(treeDescriptionText(r.tree, false), "((A:0.50,B:0.50):0.75,C:1.25);");
-  EXPECT_EQ(treeOrderText(r.tree), "       A 1\n       B 2\n       C 3\n");
+  EXPECT_EQ(treeDescriptionText(r.tree, false),
+            readFile(std::string(ZK_GOLDEN_DIR) + "/three_objects.KLD"));
+  EXPECT_EQ(treeOrderText(r.tree), readFile(std::string(ZK_GOLDEN_DIR) + "/three_objects.ORD"));
 }
 
 TEST(TreeDescription, SimilarityBranchesRunDownFromOne) {
