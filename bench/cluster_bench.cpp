@@ -91,6 +91,31 @@ BENCHMARK(BM_ClusterInMemory)
     ->ArgNames({"strategy", "n"})
     ->Unit(benchmark::kMillisecond);
 
+// Average linkage at n = 2000 in a random scan order (arg 1) and
+// constrained to neighbours in input order (arg 2).
+void BM_ClusterOptions(benchmark::State& state) {
+  const int n = 2000;
+  zk::ClusterMemoryPlan plan;
+  zk::BigArrayHandle a = makeArray(n, uint64_t{8} << 30, plan);
+  fill(*a, n, randomUpper(n));
+  const auto names = labels(n);
+  zk::ClusterOptions o;
+  o.randomizeInputOrder = state.range(0) == 1;
+  o.constrained = state.range(0) == 2;
+  o.seed = 0x07590D2Du;
+  o.holding = plan.holding;
+  for (auto _ : state) {
+    zk::ClusterTree tree;
+    if (zk::clusterObjects(*a, n, names, o, tree, {}) != zk::ClusterOutcome::Complete) {
+      state.SkipWithError("incomplete");
+    }
+  }
+  state.SetLabel(o.constrained ? "constrained" : "random order");
+  zk::disposeBigArray(a, false);
+  zk::fitsInMemory = false;
+}
+BENCHMARK(BM_ClusterOptions)->Arg(1)->Arg(2)->ArgNames({"option"})->Unit(benchmark::kMillisecond);
+
 void BM_ClusterWorkFile(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   ::setenv("ZELK_MEMORY", "16M", 1);

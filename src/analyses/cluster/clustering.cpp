@@ -132,7 +132,11 @@ class TriangleStore {
   std::vector<double> data_;
 };
 
-// The big array itself, by object number; both halves are kept, as written.
+// The big array itself, by object number. Element (p, q), p < q, is kept
+// at (order(q), order(p)) only: row p of the work is column order(p) of the
+// array, read as runs down a column (the array's pages hold columns), and a
+// fusion touches about half the pages it would if both halves were kept.
+// The other half keeps what was read and is never looked at again.
 class PagedStore {
  public:
   PagedStore(BigArray& matrix, int n, std::span<const int> order, bool halve)
@@ -151,12 +155,9 @@ class PagedStore {
   static constexpr bool kCompacts = false;
   void compact(std::span<const int>) {}
 
-  double get(int p, int q) { return matrix_.get(object(p), object(q)); }
+  double get(int p, int q) { return matrix_.get(object(q), object(p)); }
+  void set(int p, int q, double value) { matrix_.put(object(q), object(p), value); }
   void prefetch(int, int) const {}
-  void set(int p, int q, double value) {
-    matrix_.put(object(p), object(q), value);
-    matrix_.put(object(q), object(p), value);
-  }
 
   template <bool kSim>
   int scanRow(int p, double& best) {
@@ -268,7 +269,11 @@ class Clustering {
       for (int j = 0; j + 1 < n_; ++j) {
         if (adjacent_[static_cast<size_t>(j)] == mark_) continue;
         const int s = stop_[static_cast<size_t>(j)];
-        if (j == a || j == b || s == a || s == b) recomputeAdjacent(j);
+        if (j == b) {
+          adjacent_[static_cast<size_t>(j)] = mark_;  // all of B's values are absorbed
+        } else if (j == a || s == a || s == b) {
+          recomputeAdjacent(j);
+        }
       }
     }
     return ClusterOutcome::Complete;
@@ -309,8 +314,9 @@ class Clustering {
     return goOn;
   }
 
-  // The Lance-Williams update of every unabsorbed K, the absorbed marks of B
-  // and, with kPartners, the best partners of the rows that changed.
+  // The Lance-Williams update of every unabsorbed K, the absorbed mark in
+  // B's place in the rows before it (and between A and B), and, with
+  // kPartners, the best partners of the rows that changed.
   template <bool kPartners>
   void updateAfterFusion(int pa, int pb, const FusionSizes& sizes) {
     const double dAB = store_.get(pa, pb);
@@ -379,13 +385,13 @@ class Clustering {
         if (partner_[static_cast<size_t>(pk)] == pb) rescan_.push_back(pk);
       }
     }
-    // K after B: both values in rows A and B.
+    // K after B: both values in rows A and B. Row B itself is never read
+    // again (no scan starts from an absorbed cluster), so it keeps its values.
     for (size_t i = ib + 1; i < active_.size(); ++i) {
       const int pk = active_[i];
       const double dAK = store_.get(pa, pk);
       const double dBK = store_.get(pb, pk);
       if (dAK != mark_) store_.set(pa, pk, updated(pk, dAK, dBK));
-      store_.set(pb, pk, mark_);
     }
     store_.set(pa, pb, mark_);
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(ib));
