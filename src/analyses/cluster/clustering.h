@@ -40,10 +40,12 @@
 // their levels are those of the plain procedure, ties included; the update is
 // the same formula on the same values, so the levels agree bit for bit.
 // When the matrix may be held in memory (MatrixHolding::Contiguous) it is
-// copied once, in scan order, into a contiguous upper triangle; otherwise the
-// work goes through the paged big array, row scans reading whole columns as
-// element runs. Cost: O(n^2) memory for the triangle, time O(n^2) per fusion
-// at worst but in practice close to O(n^2) for the whole run.
+// copied once, in scan order, into a contiguous upper triangle, which sheds
+// the rows and columns of absorbed clusters each time half of them are gone;
+// otherwise the work goes through the paged big array, keeping one half of
+// it and reading a row of the work as a run down a column of the array.
+// Cost: n (n - 1) / 2 reals for the triangle; time O(n^2) per fusion at
+// worst, close to O(n^2) for the whole run in practice.
 #pragma once
 #include <cstdint>
 #include <functional>
