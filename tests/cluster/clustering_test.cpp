@@ -119,6 +119,27 @@ TEST(FastClustering, PagedThroughAWorkFileAgreesToo) {
   }
 }
 
+TEST(FastClustering, ShedAbsorbedClustersWithoutChangingAFusion) {
+  // 260 objects: the triangle is compacted at 130, 65 and 32 clusters left.
+  const uint32_t seed0 = baseSeed() + 4444;
+  std::printf("compaction comparison seed %u\n", seed0);
+  uint32_t seed = seed0;
+  for (int code = 1; code <= kFusionStrategies; ++code) {
+    for (const bool sim : {false, true}) {
+      for (const bool randomize : {false, true}) {
+        ++seed;
+        const Matrix m = cluster_test::randomMatrix(260, seed, true, sim);
+        SCOPED_TRACE(testing::Message() << "strategy " << code << ", similarities " << sim
+                                        << ", randomize " << randomize << ", matrix seed " << seed);
+        expectSameFusions(m,
+                          options(static_cast<FusionStrategy>(code), sim, randomize, false, seed),
+                          Holding::Contiguous);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(FastClustering, AllTiedValuesFuseInScanOrder) {
   // Every value equal: each search takes the first pair in scan order.
   for (const bool sim : {false, true}) {
