@@ -148,7 +148,8 @@ void runEigen(benchmark::State& state, Kind kind, const char* memory) {
     zk::createBigArray(v, nameV, kSide, kSide, pages, pages, zk::kRealSize, budget);
     for (int c = 1; c <= n; ++c) {
       std::vector<double> col(static_cast<size_t>(n));
-      for (int r = 1; r <= n; ++r) col[static_cast<size_t>(r - 1)] = m[static_cast<size_t>(r - 1) * n + (c - 1)];
+      for (int r = 1; r <= n; ++r)
+        col[static_cast<size_t>(r - 1)] = m[static_cast<size_t>(r - 1) * n + (c - 1)];
       zk::putColumn(*a, 1, c, col);
     }
     zk::OrdinationState result;
@@ -176,13 +177,23 @@ void BM_EigenCorrelation(benchmark::State& state) { runEigen(state, Kind::Correl
 void BM_EigenDistance(benchmark::State& state) { runEigen(state, Kind::Distance, ""); }
 // 24 x 24 pages of 3528 bytes per array; 2 MB between the two arrays holds
 // about half of their pages.
-void BM_EigenCorrelationPaged(benchmark::State& state) {
-  runEigen(state, Kind::Correlation, "2M");
-}
+void BM_EigenCorrelationPaged(benchmark::State& state) { runEigen(state, Kind::Correlation, "2M"); }
 void BM_EigenDistancePaged(benchmark::State& state) { runEigen(state, Kind::Distance, "2M"); }
 
-BENCHMARK(BM_EigenCorrelation)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_EigenDistance)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EigenCorrelation)
+    ->Arg(200)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_EigenDistance)
+    ->Arg(200)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_EigenCorrelationPaged)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EigenDistancePaged)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 

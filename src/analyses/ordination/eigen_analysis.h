@@ -7,7 +7,9 @@
 // start of every sweep S = sum of A(i,i)^2 (i ascending) is taken, and the
 // pair is skipped when |A(q,p)| < tolerance * sqrt(S) (the test relative to
 // the scale of the matrix, so that the result does not depend on the units of
-// the data) or when A(q,p) is exactly 0. Otherwise, with a_qq, a_pp, a_qp:
+// the data) or when A(q,p) is exactly 0. (Should S overflow or underflow,
+// sqrt(S) is taken on the diagonal scaled by its largest element.)
+// Otherwise, with a_qq, a_pp, a_qp:
 //   theta = 0.5 * (a_qq - a_pp) / a_qp;  w = |theta| + sqrt(theta^2 + 1);
 //   t = 1 / w when theta < 0, else -1 / w;  c = 1 / sqrt(t^2 + 1);  s = t * c;
 //   for every r other than q and p, g = A(r,q), h = A(r,p):
@@ -88,8 +90,9 @@ struct EigenRunStats {
 // lists.
 //
 // Cost: per sweep n(n-1)/2 threshold tests and per rotation O(n) arithmetic
-// on two rows of A and two columns of V; typically 6 to 12 sweeps. The
-// working copy allocates 16 * n * n bytes.
+// on two rows of A and two columns of V; typically 8 to 16 sweeps. The
+// working copy allocates 16 * n * n bytes, 8 * n more and a list of up to
+// 16384 rotations (384 KB).
 EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
                             OrdinationState& state, const EigenProgress& progress = {},
                             EigenStorage storage = EigenStorage::Auto);
