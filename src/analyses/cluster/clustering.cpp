@@ -1,6 +1,7 @@
 #include "analyses/cluster/clustering.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -63,7 +64,8 @@ class TriangleStore {
       rowBase_[static_cast<size_t>(p)] = start - (p + 1);
       start += n - 1 - p;
     }
-    data_.resize(static_cast<size_t>(start));
+    // Every element is written below; no need to clear 8 n^2 / 2 bytes first.
+    data_ = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(start));
     // Column order(p) holds the values of object order(p) with every object
     // (the matrix is symmetric); it is read as one run.
     bool identity = true;
@@ -129,7 +131,7 @@ class TriangleStore {
 
   int n_;
   std::vector<int64_t> rowBase_;  // element (p, q) is data_[rowBase_[p] + q]
-  std::vector<double> data_;
+  std::unique_ptr<double[]> data_;
 };
 
 // The big array itself, by object number. Element (p, q), p < q, is kept
@@ -193,7 +195,7 @@ class PagedStore {
 };
 
 // How many rows ahead the update asks for the elements it will need.
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = 16;
 // Stores narrower than this are not compacted any more.
 constexpr int kCompactFrom = 64;
 
