@@ -257,6 +257,20 @@ TEST_F(ClusterAnalysis, ValuesBeyondTheMarkStopTheClusteringWithAMessage) {
   EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
 }
 
+TEST_F(ClusterAnalysis, OneObjectGivesAnEmptyTableAndASingleLeafTree) {
+  std::ofstream(dir / "ONE.ZKD", std::ios::binary) << "*L 1 DIS A lone plot\nONLY\n0\n";
+  settings().outputDestination = 1;
+  settings().treeOrderFile = true;
+  settings().recomputeDerived();
+  type((dir / "ONE").string() + "\rR\r\r\r ");
+  run();
+  EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
+  const std::string text = report("ONE.OT2");
+  EXPECT_NE(text.find("IN FUSED GROUP\n\n\nAnalysis finished at"), std::string::npos) << text;
+  EXPECT_EQ(readFile(dir / "ONE.KLD"), "ONLY;");
+  EXPECT_EQ(readFile(dir / "ONE.ORD"), "    ONLY 1\n");
+}
+
 TEST_F(ClusterAnalysis, AnUntaggedFileIsQuestionedBeforeMinimumVariance) {
   std::string text = readFile(fs::path(ZK_FIXTURE_DIR) / "PLOTS.ZKD");
   text.replace(text.find("- SEUCLID"), 9, "-SEUCLID");
