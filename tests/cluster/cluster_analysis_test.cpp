@@ -13,7 +13,7 @@
 
 #include "analyses/cluster/cluster_menus.h"
 #include "analyses/cluster/random_order.h"
-#include "headless_screen.h"
+#include "analysis_run.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "shell/io_check.h"
@@ -23,107 +23,24 @@
 namespace zk {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace platform::keys;
+using namespace zk::testing;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// Compares `text` with golden file `name`; a difference is kept as
-// <TempDir>/<name>.actual for inspection.
-void expectGolden(const std::string& text, const std::string& name) {
-  const std::string golden = readFile(std::string(ZK_GOLDEN_DIR "/") + name);
-  if (text != golden)
-    std::ofstream(::testing::TempDir() + name + ".actual", std::ios::binary) << text;
-  EXPECT_TRUE(text == golden) << "differs from " << name << "; written to "
-                              << ::testing::TempDir() + name + ".actual";
-}
-
-// A headless terminal that keeps the screen at every key the program waits for.
-class RecordingTerminal : public platform::HeadlessTerminal {
- public:
-  platform::Key readKey() override {
-    std::string rows;
-    for (int r = 1; r <= 25; ++r) rows += platform::screen().rowText(r) + "\n";
-    screens.push_back(rows);
-    return HeadlessTerminal::readKey();
-  }
-  bool sawText(const std::string& text) const {
-    for (const std::string& s : screens)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> screens;
-};
-
-class ClusterAnalysis : public ::testing::Test {
+class ClusterAnalysis : public AnalysisRunTest {
  protected:
   void SetUp() override {
-    platform::screen().reset();
-    platform::screen().attach(&terminal);
-    settings() = Settings{};
-    settings().recomputeDerived();
-    runState() = RunState{};
-    runState().menuLevel = 1;
-    runState().currentAnalysis = analysis::Cluster;
-    runState().workFileNames = {"090503a.tmp", "090503b.tmp", "090503c.tmp", "090503d.tmp"};
-    while (windowDepth() > 0) popWindow(25);
-    setBaseColours(settings().textColor, settings().backgroundColor);
-    platform::screen().fullWindow();
-    platform::setFixedClock(platform::DateTime{1990, 3, 5, 1, 14, 25, 7, 30});
-    inputFileName().clear();
-    (void)inputFile().close();
+    startAnalysis(analysis::Cluster, platform::DateTime{1990, 3, 5, 1, 14, 25, 7, 30}, "090503",
+                  "cluster");
     clusterDefaults().menu.selected = 1;
-    dir = fs::path(::testing::TempDir()) / ("h9_cluster_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    settings().dataPath = dir.string();
-    ::unsetenv("ZELK_MEMORY");
   }
-  void TearDown() override {
-    ::unsetenv("ZELK_MEMORY");
-    platform::setFixedClock(std::nullopt);
-    (void)inputFile().close();
-    platform::screen().attach(nullptr);
-    fs::remove_all(dir);
-  }
-
-  void keys(std::initializer_list<platform::Key> ks) {
-    for (auto k : ks) terminal.push(k);
-  }
-  void type(const std::string& text) { terminal.type(text); }
   void fixture(const char* name) { fs::copy_file(fs::path(ZK_FIXTURE_DIR) / name, dir / name); }
-
-  // Runs the analysis with the keys queued; all of them must be used.
   void run() {
-    runState().proceed = true;
     terminal.screens.clear();
-    runClusterAnalysis();
-    EXPECT_EQ(terminal.pending(), 0u) << "keys left over";
-  }
-  int workFilesLeft() const {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().extension() == ".tmp") ++n;
-    return n;
+    runAnalysis(runClusterAnalysis);
   }
   std::string report(const char* name) const {
     return replaceAll(readFile(dir / name), dir.string(), "@DIR@");
   }
-
-  RecordingTerminal terminal;
-  fs::path dir;
 };
 
 TEST_F(ClusterAnalysis, MinimumVarianceWritesTheGoldenReportAndBothTreeFiles) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "analyses/distance/distance_menus.h"
-#include "headless_screen.h"
+#include "analysis_run.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "store/big_array.h"
@@ -23,36 +23,8 @@
 namespace zk {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace platform::keys;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// A headless terminal that keeps the screen text at every key the program waits for.
-class RecordingTerminal : public platform::HeadlessTerminal {
- public:
-  platform::Key readKey() override {
-    std::string rows;
-    for (int r = 1; r <= 25; ++r) rows += platform::screen().rowText(r) + "\n";
-    screens.push_back(rows);
-    return HeadlessTerminal::readKey();
-  }
-  bool sawText(const std::string& text) const {
-    for (const std::string& s : screens)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> screens;
-};
+using namespace zk::testing;
 
 // Four objects described by three rows; S3 is all zeros.
 constexpr const char* kZeroColumn =
@@ -62,64 +34,21 @@ constexpr const char* kZeroColumn =
     "B 0 1 0 1\n"
     "C 2 2 0 0\n";
 
-class DistanceAnalysis : public ::testing::Test {
+class DistanceAnalysis : public AnalysisRunTest {
  protected:
   void SetUp() override {
-    platform::screen().reset();
-    platform::screen().attach(&terminal);
-    settings() = Settings{};
+    startAnalysis(analysis::Distances, platform::DateTime{1990, 3, 5, 1, 13, 0, 7, 0}, "101010",
+                  "distance");
     settings().outputDestination = 1;  // File
     settings().recomputeDerived();
-    runState() = RunState{};
-    runState().menuLevel = 1;
-    runState().currentAnalysis = analysis::Distances;
-    runState().workFileNames = {"101010a.tmp", "101010b.tmp", "101010c.tmp", "101010d.tmp"};
-    while (windowDepth() > 0) popWindow(25);
-    setBaseColours(settings().textColor, settings().backgroundColor);
-    platform::screen().fullWindow();
-    platform::setFixedClock(platform::DateTime{1990, 3, 5, 1, 13, 0, 7, 0});
-    inputFileName().clear();
-    (void)inputFile().close();
     distanceDefaults().menu.selected = 1;
-    dir = fs::path(::testing::TempDir()) / ("h11_distance_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    settings().dataPath = dir.string();
-    ::unsetenv("ZELK_MEMORY");
   }
-  void TearDown() override {
-    ::unsetenv("ZELK_MEMORY");
-    platform::setFixedClock(std::nullopt);
-    (void)inputFile().close();
-    platform::screen().attach(nullptr);
-    fs::remove_all(dir);
-  }
-
-  void keys(std::initializer_list<platform::Key> ks) {
-    for (auto k : ks) terminal.push(k);
-  }
-  void type(const std::string& text) { terminal.type(text); }
-
-  // Runs the analysis with the keys queued; all of them must be used.
-  void run() {
-    runState().proceed = true;
-    runDistanceAnalysis();
-    EXPECT_EQ(terminal.pending(), 0u) << "keys left over";
-  }
-  int workFilesLeft() const {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().extension() == ".tmp") ++n;
-    return n;
-  }
+  void run() { runAnalysis(runDistanceAnalysis); }
   // The part of `text` from the line holding `from` on (empty when absent).
   static std::string from(const std::string& text, const std::string& start) {
     const std::size_t at = text.find(start);
     return at == std::string::npos ? std::string() : text.substr(at);
   }
-
-  RecordingTerminal terminal;
-  fs::path dir;
 };
 
 TEST_F(DistanceAnalysis, AZeroObjectUnderCosineIsStarredNotedAndLeftOutOfTheFile) {
