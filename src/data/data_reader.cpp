@@ -9,6 +9,7 @@
 #include "platform/io_result.h"
 #include "platform/screen.h"
 #include "report/report.h"
+#include "report/title_box.h"
 #include "report/table_printer.h"
 #include "shell/io_check.h"
 #include "shell/run_state.h"
@@ -642,6 +643,14 @@ void readMatrixData(DataSet& data, BigArray& target, Report& report) {
         [&target](int r, int c) { return getElement(target, r, c); }, n, n, false, false, false,
         "INPUT MATRIX", set.resultsColumnWidth, set.resultsDecimals);
   }
+}
+
+bool openAnalysisData(DataSet& data) {
+  showTitleBox();
+  openInputFile();
+  if (!runState().proceed) return false;
+  parseDataHeader(data);
+  return runState().proceed;
 }
 
 }  // namespace zk

@@ -56,6 +56,11 @@ class Report;
 // `report` when it is open.
 void parseDataHeader(DataSet& data, Report* report = nullptr);
 
+// The first steps of every analysis: the title box, the input file prompt
+// (openInputFile) and the header (parseDataHeader). False, with `proceed`
+// cleared, when the user cancelled or the file or its header is bad.
+[[nodiscard]] bool openAnalysisData(DataSet& data);
+
 // The next token of the input file, at most 20 characters (further ones are
 // read and dropped). Empty only at the end of the file or when proceed has
 // been cleared by an I/O error.

@@ -18,7 +18,6 @@
 #include "report/option_menus.h"
 #include "report/report.h"
 #include "report/report_header.h"
-#include "report/title_box.h"
 #include "shell/io_check.h"
 #include "shell/run_state.h"
 #include "shell/settings.h"
@@ -145,12 +144,8 @@ void runClusterAnalysis() {
   RunState& run = runState();
   const Settings& st = settings();
 
-  showTitleBox();
-  openInputFile();
-  if (!run.proceed) return;
   DataSet data;
-  parseDataHeader(data);
-  if (!run.proceed) return;
+  if (!openAnalysisData(data)) return;
 
   Report report;
   const ReportHeaderFacts facts{data.title, data.rows, data.columns};

@@ -20,7 +20,6 @@
 #include "report/report.h"
 #include "report/report_header.h"
 #include "report/table_printer.h"
-#include "report/title_box.h"
 #include "shell/io_check.h"
 #include "shell/run_state.h"
 #include "shell/settings.h"
@@ -150,13 +149,8 @@ void runDistanceAnalysis() {
   const Settings& st = settings();
   NotComputableFlags flags;
   flags.clear(0);
-  showTitleBox();
-
-  openInputFile();
-  if (!run.proceed) return;
   DataSet dataSet;
-  parseDataHeader(dataSet);
-  if (!run.proceed) return;
+  if (!openAnalysisData(dataSet)) return;
 
   Report report;
   const ReportHeaderFacts facts{dataSet.title, dataSet.rows, dataSet.columns};

@@ -10,7 +10,6 @@
 #include "report/report.h"
 #include "report/report_header.h"
 #include "report/table_printer.h"
-#include "report/title_box.h"
 #include "shell/io_check.h"
 #include "shell/run_state.h"
 #include "shell/settings.h"
@@ -44,12 +43,8 @@ void runDiversityAnalysis() {
   RunState& run = runState();
   const Settings& st = settings();
 
-  showTitleBox();
-  openInputFile();
-  if (!run.proceed) return;
   DataSet data;
-  parseDataHeader(data);
-  if (!run.proceed) return;
+  if (!openAnalysisData(data)) return;
 
   Report report;
   const ReportHeaderFacts facts{data.title, data.rows, data.columns};
