@@ -127,23 +127,32 @@ double diagonalScale(const Diagonal& diag, int n) {
 
 // The rotations on plain memory, the same arithmetic in the same order as
 // the description in the header, laid out so that every run a rotation
-// reads or writes is contiguous.
+// reads or writes is contiguous and no element has to be copied across the
+// matrix while rotating.
 //
-// `a` holds A transposed, row after row: row c holds column c, so column q
-// is read as row q (for a symmetric matrix the same thing). The matrix has
-// two copies of every off-diagonal element, one in each of its rows. A
-// rotation (q, p) writes rows q and p whole; instead of copying each new
-// value into the other row at once (a write down a column, which would cost
-// a cache miss per element), every row carries the time of its last
-// rotation, and the fresh copy of element (x, y) is the one in the row
-// rotated later. A row is brought up to date from the rows rotated after it
-// just before it is rotated: row p at the start of its rows; the rows q a
-// block of kBlock at a time when many of the block will rotate (the
-// transposition then reads each other row once for the whole block), and
-// inside the block the elements its earlier rotations changed; otherwise
-// each row q alone just before its rotation. At the end both copies are
-// made equal. Only copies move, so the values are those of the plain
-// procedure.
+// `a` holds A transposed, row after row (row c holds column c). Each
+// off-diagonal element {x, y}, x < y, is kept current in one place, which
+// moves with the pivot p: in row y (a(y, x)) when y <= p, in row x
+// (a(x, y)) when y > p. At the start of the rows of p, row p takes its
+// elements {q, p} from column p (the one strided walk, n per row); at the
+// start of a sweep the whole upper triangle takes them back.
+//
+// The rotations (q, p) of one p then touch, for each r:
+//   r > p:      a(q, r) and a(p, r), rows q and p: rotated at once;
+//   r < q:      a(q, r) and a(p, r), rows q and p: rotated at once;
+//   q < r < p:  a(r, q) and a(p, r): deferred. These change nothing that
+//               another rotation of this p reads before the rotation of row
+//               r, so just before the pair (r, p) is tested, row r takes
+//               the deferred steps of all earlier rotations of this p in
+//               their order, carrying a(p, r) through them. Every element
+//               gets its operations in the same order as the plain procedure.
+//
+// Both copies of an element that no rotation has touched (neither of its
+// rows ever rotated) are kept as they came, since the procedure reads one
+// or the other depending on which row rotates first: the row that first
+// rotates has its copy moved into the current place, the pivot test reads
+// the copy in row p. At the end both copies of every touched element are
+// made equal.
 //
 // `vt` holds V transposed (row c is column c of V); the eigenvectors are
 // never read by the rotations, so they are kept as a list and applied to V
@@ -151,7 +160,14 @@ double diagonalScale(const Diagonal& diag, int n) {
 class InMemoryJacobi {
  public:
   InMemoryJacobi(double* a, double* vt, int n)
-      : a_(a), vt_(vt), n_(n), N_(static_cast<std::size_t>(n)), time_(N_, 0) {
+      : a_(a),
+        vt_(vt),
+        n_(n),
+        N_(static_cast<std::size_t>(n)),
+        rotated_(N_, 0),
+        doneQ_(N_),
+        doneC_(N_),
+        doneS_(N_) {
     pending_.reserve(kPendingRotations);
   }
 
@@ -166,12 +182,12 @@ class InMemoryJacobi {
         break;
       }
       const double threshold = tolerance * scale;
+      if (pass > 1) copyLowerToUpper();
       int64_t rotations = 0;
       for (int p = 1; p < n_; ++p) {
         if (progress) progress(pass, p + 1);
-        refreshPivotRow(p);
-        for (int q0 = 0; q0 < p; q0 += kBlock)
-          rotations += rotateBlock(q0, q0 + kBlock < p ? q0 + kBlock : p, p, threshold);
+        gatherPivotRow(p);
+        rotations += rotatePivot(p, threshold);
       }
       stats.rotations += rotations;
       if (rotations == 0) break;
@@ -181,105 +197,80 @@ class InMemoryJacobi {
       }
     }
     flushEigenvectors();
-    equaliseCopies();
+    copyLowerToUpper();
     return stats;
   }
 
  private:
-  static constexpr int kBlock = 32;
-  static constexpr int kDenseBlock = 8;  // rotations expected in a block to refresh it whole
   static constexpr std::size_t kPendingRotations = 16384;
 
   double& at(int row, int column) {
     return a_[static_cast<std::size_t>(row) * N_ + static_cast<std::size_t>(column)];
   }
   double* row(int r) { return a_ + static_cast<std::size_t>(r) * N_; }
-
-  // Row p takes every element whose other row was rotated after it.
-  void refreshPivotRow(int p) {
-    double* ap = row(p);
-    const int64_t tp = time_[static_cast<std::size_t>(p)];
-    for (int r = 0; r < n_; ++r)
-      if (time_[static_cast<std::size_t>(r)] > tp) ap[r] = at(r, p);
+  bool touched(int x, int y) const {
+    return rotated_[static_cast<std::size_t>(x)] || rotated_[static_cast<std::size_t>(y)];
   }
 
-  // Rows q0..qe-1 take every element (q, r) whose row r was rotated after
-  // row q; row p is left out (it is read from row p itself).
-  void refreshBlock(int q0, int qe, int p) {
-    const int b = qe - q0;
-    int64_t oldest = time_[static_cast<std::size_t>(q0)], newest = oldest;
-    for (int k = 1; k < b; ++k) {
-      const int64_t t = time_[static_cast<std::size_t>(q0 + k)];
-      oldest = t < oldest ? t : oldest;
-      newest = t > newest ? t : newest;
+  // Every touched element {x, y}, x < y, moves from a(y, x) to a(x, y).
+  void copyLowerToUpper() {
+    for (int x = 0; x < n_; ++x) {
+      double* ax = row(x);
+      for (int y = x + 1; y < n_; ++y)
+        if (touched(x, y)) ax[y] = at(y, x);
     }
-    for (int r = 0; r < n_; ++r) {
-      if (r == p || (r >= q0 && r < qe)) continue;
-      const int64_t tr = time_[static_cast<std::size_t>(r)];
-      if (tr <= oldest) continue;
-      const double* source = row(r) + q0;
-      double* target = a_ + static_cast<std::size_t>(q0) * N_ + static_cast<std::size_t>(r);
-      if (tr > newest) {
-        for (int k = 0; k < b; ++k) target[static_cast<std::size_t>(k) * N_] = source[k];
-      } else {
-        for (int k = 0; k < b; ++k)
-          if (tr > time_[static_cast<std::size_t>(q0 + k)])
-            target[static_cast<std::size_t>(k) * N_] = source[k];
-      }
-    }
-    for (int x = q0; x < qe; ++x)
-      for (int y = q0; y < qe; ++y)
-        if (x != y && time_[static_cast<std::size_t>(y)] > time_[static_cast<std::size_t>(x)])
-          at(x, y) = at(y, x);
   }
 
-  // Row q takes every element whose other row (p aside) was rotated after it.
-  void refreshRow(int q, int p) {
-    double* aq = row(q);
-    const int64_t tq = time_[static_cast<std::size_t>(q)];
-    for (int r = 0; r < n_; ++r)
-      if (time_[static_cast<std::size_t>(r)] > tq && r != p) aq[r] = at(r, q);
-  }
-
-  // The pairs (q, p) for q = q0..qe-1; returns the rotations made. When
-  // many of them will rotate, their rows are brought up to date together
-  // (then only the elements changed by the block's own rotations remain to
-  // be taken); when few will, each row that rotates is brought up to date
-  // alone. Both give the same values.
-  int rotateBlock(int q0, int qe, int p, double threshold) {
+  // Row p takes its touched elements {q, p}, q < p, from column p.
+  void gatherPivotRow(int p) {
     double* ap = row(p);
-    int expected = 0;
-    for (int q = q0; q < qe; ++q) expected += skipPair(ap[q], threshold) ? 0 : 1;
-    if (expected == 0) return 0;
-    const bool together = expected >= kDenseBlock;
-    if (together) refreshBlock(q0, qe, p);
-    bool done[kBlock] = {};
+    const bool pivotRotated = rotated_[static_cast<std::size_t>(p)] != 0;
+    for (int q = 0; q < p; ++q)
+      if (pivotRotated || rotated_[static_cast<std::size_t>(q)]) ap[q] = at(q, p);
+  }
+
+  // The pairs (q, p), q = 0..p-1; returns the rotations made.
+  int rotatePivot(int p, double threshold) {
+    double* ap = row(p);
     int count = 0;
-    for (int q = q0; q < qe; ++q) {
+    for (int q = 0; q < p; ++q) {
+      double* aq = row(q);
+      if (count > 0) {
+        // The deferred steps of the earlier rotations of this p on row q.
+        double h = ap[q];
+        for (int k = 0; k < count; ++k) {
+          const std::size_t x = static_cast<std::size_t>(doneQ_[static_cast<std::size_t>(k)]);
+          const double c = doneC_[static_cast<std::size_t>(k)];
+          const double s = doneS_[static_cast<std::size_t>(k)];
+          const double g = aq[x];
+          aq[x] = g * c - h * s;
+          h = g * s + h * c;
+        }
+        ap[q] = h;
+      }
       const double aqp = ap[q];
       if (skipPair(aqp, threshold)) continue;
-      double* aq = row(q);
-      if (together) {
-        for (int k = q0; k < q; ++k)
-          if (done[k - q0]) aq[k] = at(k, q);
-      } else {
-        refreshRow(q, p);
+      if (!rotated_[static_cast<std::size_t>(q)]) {
+        // Row q rotates for the first time: its copies of the untouched
+        // elements {q, r}, q < r < p, are the ones to rotate.
+        for (int r = q + 1; r < p; ++r)
+          if (!rotated_[static_cast<std::size_t>(r)]) at(r, q) = aq[r];
       }
       const Rotation rot = planRotation(aq[q], ap[p], aqp);
       rotateRuns(aq, ap, 0, q, rot.c, rot.s);
-      rotateRuns(aq, ap, q + 1, p, rot.c, rot.s);
       rotateRuns(aq, ap, p + 1, n_, rot.c, rot.s);
       aq[q] = rot.aqq;
       ap[p] = rot.app;
-      aq[p] = rot.off;
       ap[q] = rot.off;
-      time_[static_cast<std::size_t>(q)] = ++clock_;
-      time_[static_cast<std::size_t>(p)] = ++clock_;
-      done[q - q0] = true;
+      rotated_[static_cast<std::size_t>(q)] = 1;
+      rotated_[static_cast<std::size_t>(p)] = 1;
+      doneQ_[static_cast<std::size_t>(count)] = q;
+      doneC_[static_cast<std::size_t>(count)] = rot.c;
+      doneS_[static_cast<std::size_t>(count)] = rot.s;
       ++count;
       pending_.push_back({q, p, rot.c, rot.s});
+      if (pending_.size() == kPendingRotations) flushEigenvectors();
     }
-    if (pending_.size() + kBlock > kPendingRotations) flushEigenvectors();
     return count;
   }
 
@@ -288,26 +279,13 @@ class InMemoryJacobi {
     pending_.clear();
   }
 
-  // Both copies of every element take the fresh one; elements whose rows
-  // were never rotated keep the two copies they came with.
-  void equaliseCopies() {
-    for (int x = 0; x < n_; ++x)
-      for (int y = x + 1; y < n_; ++y) {
-        const int64_t tx = time_[static_cast<std::size_t>(x)];
-        const int64_t ty = time_[static_cast<std::size_t>(y)];
-        if (ty > tx)
-          at(x, y) = at(y, x);
-        else if (tx > ty)
-          at(y, x) = at(x, y);
-      }
-  }
-
   double* a_;
   double* vt_;
   int n_;
   std::size_t N_;
-  std::vector<int64_t> time_;  // when each row was last rotated (0: never)
-  int64_t clock_ = 0;
+  std::vector<char> rotated_;  // whether each row has ever rotated
+  std::vector<int> doneQ_;     // the rotations of the current p: q, c, s
+  std::vector<double> doneC_, doneS_;
   std::vector<PendingRotation> pending_;
 };
 
