@@ -203,6 +203,7 @@ class InMemoryJacobi {
 
  private:
   static constexpr std::size_t kPendingRotations = 16384;
+  static constexpr int kChainRows = 4;  // rows whose deferred steps are taken together
 
   double& at(int row, int column) {
     return a_[static_cast<std::size_t>(row) * N_ + static_cast<std::size_t>(column)];
@@ -233,12 +234,18 @@ class InMemoryJacobi {
   int rotatePivot(int p, double threshold) {
     double* ap = row(p);
     int count = 0;
+    int blockDone = 0;  // deferred steps already taken by the rows of the block
     for (int q = 0; q < p; ++q) {
       double* aq = row(q);
-      if (count > 0) {
+      if (q % kChainRows == 0) {
+        blockDone = count;
+        if (count > 0 && q + kChainRows <= p) chainRows(q, p, count);
+        else blockDone = 0;
+      }
+      if (count > blockDone) {
         // The deferred steps of the earlier rotations of this p on row q.
         double h = ap[q];
-        for (int k = 0; k < count; ++k) {
+        for (int k = blockDone; k < count; ++k) {
           const std::size_t x = static_cast<std::size_t>(doneQ_[static_cast<std::size_t>(k)]);
           const double c = doneC_[static_cast<std::size_t>(k)];
           const double s = doneS_[static_cast<std::size_t>(k)];
@@ -272,6 +279,29 @@ class InMemoryJacobi {
       if (pending_.size() == kPendingRotations) flushEigenvectors();
     }
     return count;
+  }
+
+  // Rows q0..q0+kChainRows-1 take the first `count` deferred steps of this
+  // p, side by side so that the rows' independent chains overlap.
+  void chainRows(int q0, int p, int count) {
+    double* ap = row(p);
+    double* r[kChainRows];
+    double h[kChainRows];
+    for (int i = 0; i < kChainRows; ++i) {
+      r[i] = row(q0 + i);
+      h[i] = ap[q0 + i];
+    }
+    for (int k = 0; k < count; ++k) {
+      const std::size_t x = static_cast<std::size_t>(doneQ_[static_cast<std::size_t>(k)]);
+      const double c = doneC_[static_cast<std::size_t>(k)];
+      const double s = doneS_[static_cast<std::size_t>(k)];
+      for (int i = 0; i < kChainRows; ++i) {
+        const double g = r[i][x];
+        r[i][x] = g * c - h[i] * s;
+        h[i] = g * s + h[i] * c;
+      }
+    }
+    for (int i = 0; i < kChainRows; ++i) ap[q0 + i] = h[i];
   }
 
   void flushEigenvectors() {
