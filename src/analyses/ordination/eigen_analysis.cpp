@@ -238,9 +238,11 @@ class InMemoryJacobi {
     for (int q = 0; q < p; ++q) {
       double* aq = row(q);
       if (q % kChainRows == 0) {
-        blockDone = count;
-        if (count > 0 && q + kChainRows <= p) chainRows(q, p, count);
-        else blockDone = 0;
+        blockDone = 0;
+        if (count > 0 && q + kChainRows <= p) {
+          chainRows(q, p, count);
+          blockDone = count;
+        }
       }
       if (count > blockDone) {
         // The deferred steps of the earlier rotations of this p on row q.
