@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <vector>
@@ -68,26 +69,72 @@ struct PendingRotation {
   double c, s;
 };
 
+// Rotations rot[0..count-1], all of the same p, on elements from..to-1 of
+// rows q and p of `m` (rows `stride` apart), in their order: row p is
+// carried in registers through the whole group a tile at a time, so only
+// the rows q go to memory. Every element sees the rotations that touch it
+// in their original order.
+[[gnu::always_inline]] inline void rotateGroup(double* m, std::size_t stride,
+                                               const PendingRotation* rot, int count, int from,
+                                               int to) {
+  // Four lanes at a time, written out so that the compiler keeps the tile
+  // in registers; each lane is the scalar arithmetic, unfused.
+  typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+  constexpr int kVectors = 4;
+  constexpr int kTile = 4 * kVectors;
+  constexpr int kAhead = 6;
+  double* y = m + static_cast<std::size_t>(rot[0].p) * stride;
+  int t = from;
+  for (; t + kTile <= to; t += kTile) {
+    Lanes yy[kVectors];
+    for (int i = 0; i < kVectors; ++i) std::memcpy(&yy[i], y + t + 4 * i, sizeof(Lanes));
+    for (int k = 0; k < count; ++k) {
+      double* x = m + static_cast<std::size_t>(rot[k].q) * stride + t;
+      if (k + kAhead < count) {
+        // The rows q are far apart: fetch the ones a few rotations ahead.
+        const double* ahead = m + static_cast<std::size_t>(rot[k + kAhead].q) * stride + t;
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + kTile - 1, 1);
+      }
+      const double c = rot[k].c;
+      const double s = rot[k].s;
+      for (int i = 0; i < kVectors; ++i) {
+        Lanes g;
+        std::memcpy(&g, x + 4 * i, sizeof(Lanes));
+        const Lanes h = yy[i];
+        const Lanes xn = g * c - h * s;
+        yy[i] = g * s + h * c;
+        std::memcpy(x + 4 * i, &xn, sizeof(Lanes));
+      }
+    }
+    for (int i = 0; i < kVectors; ++i) std::memcpy(y + t + 4 * i, &yy[i], sizeof(Lanes));
+  }
+  for (; t < to; ++t) {
+    double h = y[t];
+    for (int k = 0; k < count; ++k) {
+      double* x = m + static_cast<std::size_t>(rot[k].q) * stride;
+      const double g = x[t];
+      x[t] = g * rot[k].c - h * rot[k].s;
+      h = g * rot[k].s + h * rot[k].c;
+    }
+    y[t] = h;
+  }
+}
+
 // Applies `count` rotations in their order to V transposed (row c of `vt`
 // is column c of V), a band of columns at a time so that the rows of the
-// band stay in the cache while all rotations pass over it. Every element
-// sees the rotations that touch it in their original order.
+// band stay in the cache while all rotations pass over it; the rotations of
+// one p go through the band together.
 ZK_VECTOR_CLONES void applyToEigenvectors(double* vt, std::size_t stride, int n,
                                           const PendingRotation* rotations, std::size_t count) {
   constexpr int kBand = 64;
   for (int r0 = 0; r0 < n; r0 += kBand) {
-    const int width = r0 + kBand < n ? kBand : n - r0;
-    for (std::size_t i = 0; i < count; ++i) {
-      double* __restrict x = vt + static_cast<std::size_t>(rotations[i].q) * stride + r0;
-      double* __restrict y = vt + static_cast<std::size_t>(rotations[i].p) * stride + r0;
-      const double c = rotations[i].c;
-      const double s = rotations[i].s;
-      for (int r = 0; r < width; ++r) {
-        const double g = x[r];
-        const double h = y[r];
-        x[r] = g * c - h * s;
-        y[r] = g * s + h * c;
-      }
+    const int end = r0 + kBand < n ? r0 + kBand : n;
+    for (std::size_t i = 0; i < count;) {
+      std::size_t j = i + 1;
+      while (j < count && rotations[j].p == rotations[i].p) ++j;
+      rotateGroup(vt, stride, rotations + i, static_cast<int>(j - i), r0, end);
+      i = j;
     }
   }
 }
