@@ -139,6 +139,32 @@ ZK_VECTOR_CLONES void applyToEigenvectors(double* vt, std::size_t stride, int n,
   }
 }
 
+// The deferred steps k = 0..count-1 (column x[k], cosine c[k], sine s[k])
+// on four rows at once, one lane each: g = row[x], row[x] = g*c - h*s,
+// h = g*s + h*c, with h taken from and returned to h[0..3].
+ZK_VECTOR_CLONES void chainFourRows(double* const* rows, double* h, const int* x, const double* c,
+                                    const double* s, int count) {
+  typedef double Lanes __attribute__((vector_size(32)));
+  double* r0 = rows[0];
+  double* r1 = rows[1];
+  double* r2 = rows[2];
+  double* r3 = rows[3];
+  Lanes hh = {h[0], h[1], h[2], h[3]};
+  for (int k = 0; k < count; ++k) {
+    const std::size_t e = static_cast<std::size_t>(x[k]);
+    const Lanes g = {r0[e], r1[e], r2[e], r3[e]};
+    const double ck = c[k];
+    const double sk = s[k];
+    const Lanes xn = g * ck - hh * sk;
+    hh = g * sk + hh * ck;
+    r0[e] = xn[0];
+    r1[e] = xn[1];
+    r2[e] = xn[2];
+    r3[e] = xn[3];
+  }
+  for (int i = 0; i < 4; ++i) h[i] = hh[i];
+}
+
 // The pair is left alone when its element is below the threshold, or is 0
 // (which an all-zero diagonal, with a threshold of 0, would otherwise rotate
 // by 0 / 0).
@@ -250,7 +276,7 @@ class InMemoryJacobi {
 
  private:
   static constexpr std::size_t kPendingRotations = 16384;
-  static constexpr int kChainRows = 4;  // rows whose deferred steps are taken together
+  static constexpr int kChainRows = 4;  // as chainFourRows takes them  // rows whose deferred steps are taken together
 
   double& at(int row, int column) {
     return a_[static_cast<std::size_t>(row) * N_ + static_cast<std::size_t>(column)];
@@ -335,22 +361,8 @@ class InMemoryJacobi {
   void chainRows(int q0, int p, int count) {
     double* ap = row(p);
     double* r[kChainRows];
-    double h[kChainRows];
-    for (int i = 0; i < kChainRows; ++i) {
-      r[i] = row(q0 + i);
-      h[i] = ap[q0 + i];
-    }
-    for (int k = 0; k < count; ++k) {
-      const std::size_t x = static_cast<std::size_t>(doneQ_[static_cast<std::size_t>(k)]);
-      const double c = doneC_[static_cast<std::size_t>(k)];
-      const double s = doneS_[static_cast<std::size_t>(k)];
-      for (int i = 0; i < kChainRows; ++i) {
-        const double g = r[i][x];
-        r[i][x] = g * c - h[i] * s;
-        h[i] = g * s + h[i] * c;
-      }
-    }
-    for (int i = 0; i < kChainRows; ++i) ap[q0 + i] = h[i];
+    for (int i = 0; i < kChainRows; ++i) r[i] = row(q0 + i);
+    chainFourRows(r, ap + q0, doneQ_.data(), doneC_.data(), doneS_.data(), count);
   }
 
   void flushEigenvectors() {
