@@ -276,7 +276,8 @@ class InMemoryJacobi {
 
  private:
   static constexpr std::size_t kPendingRotations = 16384;
-  static constexpr int kChainRows = 4;  // as chainFourRows takes them  // rows whose deferred steps are taken together
+  // Rows whose deferred steps are taken together (as chainFourRows takes them).
+  static constexpr int kChainRows = 4;
 
   double& at(int row, int column) {
     return a_[static_cast<std::size_t>(row) * N_ + static_cast<std::size_t>(column)];
