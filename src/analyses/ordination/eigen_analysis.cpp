@@ -67,6 +67,9 @@ ZK_VECTOR_CLONES void rotateRuns(double* __restrict x, double* __restrict y, int
 struct PendingRotation {
   int q, p;
   double c, s;
+  // Beyond column reach - 1 rows q and p of V transposed are still exact
+  // zeros (V starts as the identity), which rotate into zeros again.
+  int reach;
 };
 
 // Rotations rot[0..count-1], all of the same p, on elements from..to-1 of
@@ -132,8 +135,13 @@ ZK_VECTOR_CLONES void applyToEigenvectors(double* vt, std::size_t stride, int n,
     const int end = r0 + kBand < n ? r0 + kBand : n;
     for (std::size_t i = 0; i < count;) {
       std::size_t j = i + 1;
-      while (j < count && rotations[j].p == rotations[i].p) ++j;
-      rotateGroup(vt, stride, rotations + i, static_cast<int>(j - i), r0, end);
+      int reach = rotations[i].reach;
+      for (; j < count && rotations[j].p == rotations[i].p; ++j)
+        reach = rotations[j].reach > reach ? rotations[j].reach : reach;
+      // Pairs of zeros are left alone: rotated, they would stay +0.
+      if (reach > r0)
+        rotateGroup(vt, stride, rotations + i, static_cast<int>(j - i), r0,
+                    end < reach ? end : reach);
       i = j;
     }
   }
@@ -238,10 +246,12 @@ class InMemoryJacobi {
         n_(n),
         N_(static_cast<std::size_t>(n)),
         rotated_(N_, 0),
+        reach_(N_),
         doneQ_(N_),
         doneC_(N_),
         doneS_(N_) {
     pending_.reserve(kPendingRotations);
+    for (std::size_t r = 0; r < N_; ++r) reach_[r] = static_cast<int>(r) + 1;
   }
 
   EigenRunStats run(double tolerance, const EigenProgress& progress) {
@@ -351,7 +361,11 @@ class InMemoryJacobi {
       doneC_[static_cast<std::size_t>(count)] = rot.c;
       doneS_[static_cast<std::size_t>(count)] = rot.s;
       ++count;
-      pending_.push_back({q, p, rot.c, rot.s});
+      const int reach =
+          std::max(reach_[static_cast<std::size_t>(q)], reach_[static_cast<std::size_t>(p)]);
+      reach_[static_cast<std::size_t>(q)] = reach;
+      reach_[static_cast<std::size_t>(p)] = reach;
+      pending_.push_back({q, p, rot.c, rot.s, reach});
       if (pending_.size() == kPendingRotations) flushEigenvectors();
     }
     return count;
@@ -376,6 +390,7 @@ class InMemoryJacobi {
   int n_;
   std::size_t N_;
   std::vector<char> rotated_;  // whether each row has ever rotated
+  std::vector<int> reach_;     // columns of each row of V transposed that may be non-zero
   std::vector<int> doneQ_;     // the rotations of the current p: q, c, s
   std::vector<double> doneC_, doneS_;
   std::vector<PendingRotation> pending_;
