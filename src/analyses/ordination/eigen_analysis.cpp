@@ -350,6 +350,12 @@ class InMemoryJacobi {
           if (!rotated_[static_cast<std::size_t>(r)]) at(r, q) = aq[r];
       }
       const Rotation rot = planRotation(aq[q], ap[p], aqp);
+      if (q + 1 < p && p + 1 < n_) {
+        // The start of the next row's run beyond p, which its deferred steps
+        // did not bring in.
+        const double* next = row(q + 1) + p + 1;
+        for (int i = 0; i < 32 && p + 1 + i < n_; i += 8) __builtin_prefetch(next + i, 1);
+      }
       rotateRuns(aq, ap, 0, q, rot.c, rot.s);
       rotateRuns(aq, ap, p + 1, n_, rot.c, rot.s);
       aq[q] = rot.aqq;
