@@ -225,8 +225,10 @@ double diagonalScale(const Diagonal& diag, int n) {
 //               another rotation of this p reads before the rotation of row
 //               r, so just before the pair (r, p) is tested, row r takes
 //               the deferred steps of all earlier rotations of this p in
-//               their order, carrying a(p, r) through them. Every element
-//               gets its operations in the same order as the plain procedure.
+//               their order, carrying a(p, r) through them (four rows
+//               side by side take the steps known when the first of them is
+//               reached). Every element gets its operations in the same
+//               order as the plain procedure.
 //
 // Both copies of an element that no rotation has touched (neither of its
 // rows ever rotated) are kept as they came, since the procedure reads one
@@ -237,7 +239,8 @@ double diagonalScale(const Diagonal& diag, int n) {
 //
 // `vt` holds V transposed (row c is column c of V); the eigenvectors are
 // never read by the rotations, so they are kept as a list and applied to V
-// in bands when the list is full.
+// in bands when the list is full, the rotations of one p together, leaving
+// out the columns where both rows are still zero.
 class InMemoryJacobi {
  public:
   InMemoryJacobi(double* a, double* vt, int n)
