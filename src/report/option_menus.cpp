@@ -29,13 +29,6 @@ constexpr int kHelpPrintedOutput = 7, kHelpProgramDefaults = 16, kHelpQuit = 6, 
 constexpr int kHelpMinEigenvalueFirst = 108;
 
 // Adds 1 to the menu level while a menu is open.
-struct MenuLevel {
-  MenuLevel() { ++runState().menuLevel; }
-  ~MenuLevel() { --runState().menuLevel; }
-  MenuLevel(const MenuLevel&) = delete;
-  MenuLevel& operator=(const MenuLevel&) = delete;
-};
-
 Menu pickOneMenu(int top, int left, int minWidth, int minHeight, int column,
                  const std::vector<std::string>& texts) {
   Menu m;
@@ -434,6 +427,19 @@ DefaultsChoice runAnalyticalDefaults(AnalyticalDefaults& d, Report& report,
     popWindow(m.top - 1);
     if (leave) return DefaultsChoice::Run;
   }
+}
+
+DefaultsItem flagDefaultsItem(char letter, const char* label, bool Settings::*flag, int helpPage,
+                              void (*afterToggle)()) {
+  return DefaultsItem{letter,
+                      label,
+                      [flag] { return yesNoText(settings().*flag); },
+                      [flag, afterToggle] {
+                        settings().*flag = !(settings().*flag);
+                        if (afterToggle) afterToggle();
+                      },
+                      helpPage,
+                      false};
 }
 
 }  // namespace zk

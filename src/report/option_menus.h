@@ -15,6 +15,7 @@
 
 #include "report/report.h"
 #include "report/report_header.h"
+#include "shell/settings.h"
 #include "tui/menu.h"
 
 namespace zk {
@@ -98,6 +99,11 @@ struct DefaultsItem {
   int helpPage = 0;                    // ZELK.HLP page of this item
   bool leavesMenu = false;             // the item runs the analysis after its action
 };
+
+// An item that toggles a Settings flag, shown as "Yes"/"No"; `afterToggle`
+// (may be null) runs after each toggle.
+DefaultsItem flagDefaultsItem(char letter, const char* label, bool Settings::*flag, int helpPage,
+                              void (*afterToggle)() = nullptr);
 
 // The menu of one analysis. The record lives as long as the analysis driver
 // (or the program), so the item chosen last stays highlighted.

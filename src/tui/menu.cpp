@@ -9,6 +9,9 @@
 
 namespace zk {
 
+MenuLevel::MenuLevel() { ++runState().menuLevel; }
+MenuLevel::~MenuLevel() { --runState().menuLevel; }
+
 void Menu::add(const std::string& text) {
   ++itemCount;
   items[itemCount] = MenuItem{text.substr(0, 65), itemCount + 1, 3};

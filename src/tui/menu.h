@@ -36,6 +36,15 @@ struct Menu {
   void placeSaveQuit();
 };
 
+// A menu owner's nesting: adds 1 to RunState.menuLevel (shown in menu titles
+// with the help mark) for its own lifetime.
+struct MenuLevel {
+  MenuLevel();
+  ~MenuLevel();
+  MenuLevel(const MenuLevel&) = delete;
+  MenuLevel& operator=(const MenuLevel&) = delete;
+};
+
 // Menu nesting level shown in titles with the help mark (RunState.menuLevel).
 void drawBox(int left, int top, int right, int bottom, int frameColour, int textColour,
              int backColour, std::string title, const std::string& frameChars, bool helpMark);

@@ -12,26 +12,6 @@ namespace zk {
 namespace {
 
 // Adds 1 to the menu level shown in titles while a menu is open.
-struct MenuLevel {
-  MenuLevel() { ++runState().menuLevel; }
-  ~MenuLevel() { --runState().menuLevel; }
-  MenuLevel(const MenuLevel&) = delete;
-  MenuLevel& operator=(const MenuLevel&) = delete;
-};
-
-DefaultsItem flagItem(char letter, const char* label, bool Settings::*flag, int helpPage,
-                      void (*afterToggle)() = nullptr) {
-  return DefaultsItem{letter,
-                      label,
-                      [flag] { return yesNoText(settings().*flag); },
-                      [flag, afterToggle] {
-                        settings().*flag = !(settings().*flag);
-                        if (afterToggle) afterToggle();
-                      },
-                      helpPage,
-                      false};
-}
-
 AnalyticalDefaults makeClusterDefaults() {
   AnalyticalDefaults d;
   d.top = 10;
@@ -48,12 +28,12 @@ AnalyticalDefaults makeClusterDefaults() {
         return std::string(fusionStrategyName(fusionStrategyFromCode(settings().clusterMethod)));
       },
       chooseClusteringMethod, kHelpClusteringMethod, false});
-  d.items.push_back(flagItem('T', "Tree Description File", &Settings::treeDescriptionFile,
+  d.items.push_back(flagDefaultsItem('T', "Tree Description File", &Settings::treeDescriptionFile,
                              kHelpTreeDescriptionFile));
-  d.items.push_back(flagItem('D', "Tree Order File", &Settings::treeOrderFile, kHelpTreeOrderFile));
-  d.items.push_back(flagItem('A', "Randomize Input Order", &Settings::randomizeInputOrder,
+  d.items.push_back(flagDefaultsItem('D', "Tree Order File", &Settings::treeOrderFile, kHelpTreeOrderFile));
+  d.items.push_back(flagDefaultsItem('A', "Randomize Input Order", &Settings::randomizeInputOrder,
                              kHelpRandomizeInputOrder, [] { applyIncompatibilityRule(true); }));
-  d.items.push_back(flagItem('C', "Constrained Clustering", &Settings::constrainedClustering,
+  d.items.push_back(flagDefaultsItem('C', "Constrained Clustering", &Settings::constrainedClustering,
                              kHelpConstrainedClustering, [] { applyIncompatibilityRule(false); }));
   return d;
 }

@@ -21,13 +21,6 @@ constexpr int kMoreRow = 13;
 constexpr const char* kMoreCoefficients = "M - MORE COEFFICIENTS";
 
 // Adds 1 to the menu level shown in titles while a menu is open.
-struct MenuLevel {
-  MenuLevel() { ++runState().menuLevel; }
-  ~MenuLevel() { --runState().menuLevel; }
-  MenuLevel(const MenuLevel&) = delete;
-  MenuLevel& operator=(const MenuLevel&) = delete;
-};
-
 // The entries of kinds first..last on the rows given, then "M" on row 13.
 Menu coefficientMenu(const char* title, int first, int last, const int* rows) {
   Menu m;
@@ -59,9 +52,8 @@ AnalyticalDefaults makeDistanceDefaults() {
   d.items.push_back(DefaultsItem{'F', "Transform Data",
                                  [] { return transformText(settings().transform); },
                                  chooseTransformation, kHelpTransformData, false});
-  d.items.push_back(DefaultsItem{
-      'T', "Transpose Data", [] { return yesNoText(settings().transposeData); },
-      [] { settings().transposeData = !settings().transposeData; }, kHelpTransposeData, false});
+  d.items.push_back(
+      flagDefaultsItem('T', "Transpose Data", &Settings::transposeData, kHelpTransposeData));
   d.items.push_back(DefaultsItem{'M', "Matrix Output",
                                  [] { return matrixFormatText(settings().matrixFormat); },
                                  chooseMatrixFormat, kHelpMatrixOutput, false});

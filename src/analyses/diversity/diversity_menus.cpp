@@ -13,13 +13,6 @@ namespace zk {
 namespace {
 
 // Adds 1 to the menu level shown in titles while a menu is open.
-struct MenuLevel {
-  MenuLevel() { ++runState().menuLevel; }
-  ~MenuLevel() { --runState().menuLevel; }
-  MenuLevel(const MenuLevel&) = delete;
-  MenuLevel& operator=(const MenuLevel&) = delete;
-};
-
 Menu pickOneMenu(const std::string& title, int top, int left, int width, int height, int column,
                  std::initializer_list<const char*> texts, bool help) {
   Menu m;
@@ -37,9 +30,8 @@ Menu pickOneMenu(const std::string& title, int top, int left, int width, int hei
 
 AnalyticalDefaults makeDiversityDefaults() {
   AnalyticalDefaults d;  // "Analytical Defaults" at column 14, row 10, 54 x 11
-  d.items.push_back(DefaultsItem{
-      'T', "Transpose Data", [] { return yesNoText(settings().transposeData); },
-      [] { settings().transposeData = !settings().transposeData; }, kHelpTransposeData, false});
+  d.items.push_back(
+      flagDefaultsItem('T', "Transpose Data", &Settings::transposeData, kHelpTransposeData));
   d.items.push_back(DefaultsItem{'L', "Log Base",
                                  [] { return logBaseText(logBaseOf(settings().logBase)); },
                                  chooseLogBase, kHelpLogBase, false});
