@@ -1,6 +1,7 @@
 #include "report/number_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -30,9 +31,12 @@ std::string scientific(double value, int width) {
 }
 
 std::string fixed(double value, int width, int decimals) {
+  // to_chars' fixed notation is printf's "%.*f" (the exact binary value,
+  // correctly rounded), without printf's cost in large tables.
   char buf[400];  // the largest double has 309 digits before the point
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, unsignedZero(value));
-  return padLeft(buf, width);
+  const auto result = std::to_chars(buf, buf + sizeof buf, unsignedZero(value),
+                                    std::chars_format::fixed, decimals);
+  return padLeft(std::string(buf, result.ptr), width);
 }
 
 // Either notation without the 40-character limit of formatReal.

@@ -1,7 +1,6 @@
 #include "analyses/distance/matrix_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
@@ -26,24 +25,8 @@ bool upperHalf(int format) {
          format == static_cast<int>(MatrixFormat::UpperWithDiagonal);
 }
 
-// Appends formatReal(value, width, decimals) for fixed notation. The common
-// case is converted with to_chars, whose fixed notation is printf's (the
-// exact binary value correctly rounded), so the text is the same; anything
-// unusual goes through formatReal itself.
+// Appends formatReal(value, width, decimals).
 void appendEntry(std::string& out, double value, int width, int decimals) {
-  constexpr int kMaxWidth = 40, kMaxDecimals = 30;
-  char buffer[64];
-  if (decimals >= 0 && decimals <= kMaxDecimals && width <= kMaxWidth && std::isfinite(value)) {
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value == 0 ? 0.0 : value,
-                      std::chars_format::fixed, decimals);
-    const auto length = end - buffer;
-    if (error == std::errc() && length <= kMaxWidth) {
-      if (length < width) out.append(static_cast<size_t>(width - length), ' ');
-      out.append(buffer, end);
-      return;
-    }
-  }
   out += formatReal(value, width, decimals);
 }
 
