@@ -1,7 +1,6 @@
 #include "analyses/distance/matrix_file.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <system_error>
 
