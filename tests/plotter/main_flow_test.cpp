@@ -327,20 +327,33 @@ TEST_F(MainFlow, TrailingBlankLinesAreNoTree) {
 
 #ifdef KLADOS_BINARY
 // The built program, run in a scratch directory with its standard input and
-// output redirected.
+// output redirected: `arguments` follow the program's name on the shell's
+// command line. Returns the transcript of standard output and the wait status.
+struct ProgramRun {
+  std::string transcript;
+  int status = -1;
+};
+
+ProgramRun runKlados(const std::string& arguments) {
+  ProgramRun run;
+  const std::string command = std::string("'") + KLADOS_BINARY + "' " + arguments;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[256];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.transcript.append(buffer, n);
+  run.status = pclose(pipe);
+  return run;
+}
+
 TEST(KladosProgram, EndToEndTranscript) {
   ScratchDir dir;
   dir.write("tree.kld", "((:0.50,:0.50):0.75,:1.25);\n");
   dir.write("parm", "* plot on the HP-GL plotter\nPLOTTER H\nTH 10\n");
   dir.write("keys", "\n");
-  std::string command = std::string("'") + KLADOS_BINARY + "' tree parm out.plt < keys";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string transcript;
-  char buffer[256];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    transcript.append(buffer, n);
-  int status = pclose(pipe);
+  const ProgramRun run = runKlados("tree parm out.plt < keys");
+  const std::string& transcript = run.transcript;
+  const int status = run.status;
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
@@ -358,14 +371,9 @@ TEST(KladosProgram, EndToEndLabelledTreesWithFont) {
   dir.write("parm", "PL L\n");
   // A two-character font: A is one stroke along the baseline, then the blank.
   dir.write("FONT1", " A 65 21 20\n1035 12035\n   32 21 10\n-1035 12035\n");
-  std::string command = std::string("'") + KLADOS_BINARY + "' trees parm out.ps < /dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string transcript;
-  char buffer[256];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    transcript.append(buffer, n);
-  int status = pclose(pipe);
+  const ProgramRun run = runKlados("trees parm out.ps < /dev/null");
+  const std::string& transcript = run.transcript;
+  const int status = run.status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
                             " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
@@ -387,14 +395,9 @@ TEST(KladosProgram, EndToEndLabelledTreeWithoutFont) {
   ScratchDir dir;
   dir.write("tree.kld", "((A:0.50,B:0.50):0.75,C:1.25);");
   dir.write("parm", "PL L\n");
-  std::string command = std::string("'") + KLADOS_BINARY + "' tree.kld parm out.ps < /dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string transcript;
-  char buffer[256];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    transcript.append(buffer, n);
-  int status = pclose(pipe);
+  const ProgramRun run = runKlados("tree.kld parm out.ps < /dev/null");
+  const std::string& transcript = run.transcript;
+  const int status = run.status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
                             " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
