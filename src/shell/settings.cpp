@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -14,6 +13,7 @@
 #include "shell/io_check.h"
 #include "shell/run_state.h"
 #include "tui/colours.h"
+#include "tui/prompts.h"
 
 namespace zk {
 
@@ -83,42 +83,19 @@ void walkFields(Settings& s, Visit&& visit) {
     if (!visit(i + 1, fields[i])) return;
 }
 
-// A decimal integer after optional blanks; the token ends at a blank or the line end.
-bool parseInteger(const std::string& line, long& out) {
+// A decimal integer after optional blanks; the token ends at a blank or the
+// line end and must fit a 16-bit field.
+bool parseSettingsInteger(const std::string& line, long& out) {
   std::size_t i = line.find_first_not_of(" \t");
   if (i == std::string::npos) return false;
   std::size_t end = line.find_first_of(" \t", i);
-  std::string tok = line.substr(i, end == std::string::npos ? std::string::npos : end - i);
-  std::size_t k = 0;
-  if (tok[0] == '+' || tok[0] == '-') k = 1;
-  if (k >= tok.size()) return false;
-  for (std::size_t j = k; j < tok.size(); ++j)
-    if (tok[j] < '0' || tok[j] > '9') return false;
-  errno = 0;
-  out = std::strtol(tok.c_str(), nullptr, 10);
-  return errno == 0 && out >= -32768 && out <= 32767;
-}
-
-// A decimal or scientific number that fills the whole text.
-bool parseReal(const std::string& t, double& out) {
-  std::size_t i = 0, n = t.size();
-  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-  if (i < n && t[i] == '.') {
-    ++i;
-    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (t[i] == 'E' || t[i] == 'e')) {
-    ++i;
-    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-    std::size_t e = 0;
-    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++e;
-    if (e == 0) return false;
-  }
-  if (i != n) return false;
-  out = std::strtod(t.c_str(), nullptr);
+  int v = 0;
+  if (!parseInteger(std::string_view(line).substr(i, end == std::string::npos ? std::string::npos
+                                                                                : end - i),
+                    v) ||
+      v < -32768 || v > 32767)
+    return false;
+  out = v;
   return true;
 }
 
@@ -144,7 +121,7 @@ SettingsReadResult readSettingsFrom(std::istream& in, Settings& s) {
       case Kind::Integer:
       case Kind::Code: {
         long v = 0;
-        if (!parseInteger(line, v)) {
+        if (!parseSettingsInteger(line, v)) {
           result = SettingsReadResult{false, lineNo, platform::io::BadNumber};
           return false;
         }
