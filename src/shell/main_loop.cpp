@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "platform/clock.h"
 #include "platform/curses_terminal.h"
@@ -21,6 +20,7 @@
 #include "shell/run_state.h"
 #include "shell/settings.h"
 #include "tui/colours.h"
+#include "tui/file_prompts.h"
 
 namespace zk {
 
@@ -38,11 +38,6 @@ constexpr const char* kBanner[6] = {
     " ##       ##        ##        ##  ## ",
     "#######   #######   #######   ##   ##",
 };
-
-bool fileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string twoDigits(int v) {
   char b[4];
