@@ -3,9 +3,8 @@
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
-#include <ncursesw/curses.h>
-
 #include <langinfo.h>
+#include <ncursesw/curses.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,9 +166,15 @@ void CursesTerminal::present(const Screen& s) {
     }
   m.firstPresent = false;
   switch (s.cursorShape()) {
-    case CursorShape::Hidden: curs_set(0); break;
-    case CursorShape::Underline: curs_set(1); break;
-    case CursorShape::HalfBlock: curs_set(2); break;
+    case CursorShape::Hidden:
+      curs_set(0);
+      break;
+    case CursorShape::Underline:
+      curs_set(1);
+      break;
+    case CursorShape::HalfBlock:
+      curs_set(2);
+      break;
   }
   int row = std::min(s.cursorScreenRow(), kScreenRows);
   int col = std::min(s.cursorScreenCol(), kScreenColumns);
@@ -234,8 +239,10 @@ void CursesTerminal::shutdown(const Screen* lastScreen) {
   for (int r = 1; r <= last; ++r) {
     std::string t = lastScreen->rowText(r);
     t.erase(t.find_last_not_of(' ') + 1);
-    if (m.utf8) out += cp437ToUtf8(t);
-    else for (unsigned char ch : t) out += cp437ToAscii(ch);
+    if (m.utf8)
+      out += cp437ToUtf8(t);
+    else
+      for (unsigned char ch : t) out += cp437ToAscii(ch);
     out += '\n';
   }
   std::fwrite(out.data(), 1, out.size(), stdout);

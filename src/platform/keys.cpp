@@ -14,41 +14,72 @@ KeyDecode needMore() { return {KeyDecode::NeedMore, {}, 0}; }
 // Final letter of CSI / SS3 sequences: cursor keys, Home, End, F1-F4, Shift-Tab.
 uint8_t letterScan(char c) {
   switch (c) {
-    case 'A': return scan::Up;
-    case 'B': return scan::Down;
-    case 'C': return scan::Right;
-    case 'D': return scan::Left;
-    case 'H': return scan::Home;
-    case 'F': return scan::End;
-    case 'P': return scan::F1;
-    case 'Q': return scan::F2;
-    case 'R': return scan::F3;
-    case 'S': return scan::F4;
-    case 'Z': return scan::ShiftTab;
-    default: return 0;
+    case 'A':
+      return scan::Up;
+    case 'B':
+      return scan::Down;
+    case 'C':
+      return scan::Right;
+    case 'D':
+      return scan::Left;
+    case 'H':
+      return scan::Home;
+    case 'F':
+      return scan::End;
+    case 'P':
+      return scan::F1;
+    case 'Q':
+      return scan::F2;
+    case 'R':
+      return scan::F3;
+    case 'S':
+      return scan::F4;
+    case 'Z':
+      return scan::ShiftTab;
+    default:
+      return 0;
   }
 }
 
 // Numbered CSI sequences: ESC [ n ~
 uint8_t tildeScan(int n) {
   switch (n) {
-    case 1: case 7: return scan::Home;
-    case 2: return scan::Ins;
-    case 3: return scan::Del;
-    case 4: case 8: return scan::End;
-    case 5: return scan::PgUp;
-    case 6: return scan::PgDn;
-    case 11: return scan::F1;
-    case 12: return scan::F2;
-    case 13: return scan::F3;
-    case 14: return scan::F4;
-    case 15: return scan::F5;
-    case 17: return scan::F6;
-    case 18: return scan::F7;
-    case 19: return scan::F8;
-    case 20: return scan::F9;
-    case 21: return scan::F10;
-    default: return 0;
+    case 1:
+    case 7:
+      return scan::Home;
+    case 2:
+      return scan::Ins;
+    case 3:
+      return scan::Del;
+    case 4:
+    case 8:
+      return scan::End;
+    case 5:
+      return scan::PgUp;
+    case 6:
+      return scan::PgDn;
+    case 11:
+      return scan::F1;
+    case 12:
+      return scan::F2;
+    case 13:
+      return scan::F3;
+    case 14:
+      return scan::F4;
+    case 15:
+      return scan::F5;
+    case 17:
+      return scan::F6;
+    case 18:
+      return scan::F7;
+    case 19:
+      return scan::F8;
+    case 20:
+      return scan::F9;
+    case 21:
+      return scan::F10;
+    default:
+      return 0;
   }
 }
 
@@ -114,9 +145,9 @@ KeyDecode decodeUtf8(std::string_view b) {
   std::size_t need = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
   if (need == 1) return complete(Key{c, 0}, 1);  // a lone high byte: take it as it is
   if (b.size() < need) return needMore();
-  char32_t u = need == 2 ? ((c & 0x1F) << 6) | (b[1] & 0x3F)
-             : need == 3 ? ((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F)
-                         : 0;
+  char32_t u = need == 2   ? ((c & 0x1F) << 6) | (b[1] & 0x3F)
+               : need == 3 ? ((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F)
+                           : 0;
   uint8_t cp = u ? unicodeToCp437(u) : 0;
   return cp ? complete(Key{cp, 0}, need) : ignored(need);
 }

@@ -15,9 +15,12 @@ std::optional<uint64_t> parseMemorySize(std::string_view text) {
   if (text.empty()) return std::nullopt;
   uint64_t mult = 1;
   char last = text.back();
-  if (last == 'k' || last == 'K') mult = 1024;
-  else if (last == 'm' || last == 'M') mult = 1024ull * 1024;
-  else if (last == 'g' || last == 'G') mult = 1024ull * 1024 * 1024;
+  if (last == 'k' || last == 'K')
+    mult = 1024;
+  else if (last == 'm' || last == 'M')
+    mult = 1024ull * 1024;
+  else if (last == 'g' || last == 'G')
+    mult = 1024ull * 1024 * 1024;
   if (mult != 1) text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   uint64_t v = 0;

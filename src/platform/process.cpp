@@ -1,8 +1,9 @@
 #include "process.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -33,7 +34,8 @@ void onBreak(int) {
 
 FaultLocation locationOf(const void* address) {
   auto a = reinterpret_cast<uintptr_t>(address);
-  return FaultLocation{static_cast<uint16_t>((a >> 16) & 0xffff), static_cast<uint16_t>(a & 0xffff)};
+  return FaultLocation{static_cast<uint16_t>((a >> 16) & 0xffff),
+                       static_cast<uint16_t>(a & 0xffff)};
 }
 
 void onFault(int sig, siginfo_t* info, void*) {

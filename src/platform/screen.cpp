@@ -74,8 +74,10 @@ void Screen::scrollWindowUp(int fromRow) {
 }
 
 void Screen::lineFeed() {
-  if (win_.top + curY_ - 1 >= win_.bottom) scrollWindowUp(win_.top);
-  else ++curY_;
+  if (win_.top + curY_ - 1 >= win_.bottom)
+    scrollWindowUp(win_.top);
+  else
+    ++curY_;
 }
 
 void Screen::write(std::string_view text) {
@@ -83,11 +85,21 @@ void Screen::write(std::string_view text) {
   for (char ch : text) {
     auto c = static_cast<uint8_t>(ch);
     switch (c) {
-      case '\r': curX_ = 1; continue;
-      case '\n': curX_ = 1; lineFeed(); continue;
-      case 7: bell(); continue;
-      case 8: if (curX_ > 1) --curX_; continue;
-      default: break;
+      case '\r':
+        curX_ = 1;
+        continue;
+      case '\n':
+        curX_ = 1;
+        lineFeed();
+        continue;
+      case 7:
+        bell();
+        continue;
+      case 8:
+        if (curX_ > 1) --curX_;
+        continue;
+      default:
+        break;
     }
     cellRef(win_.left + curX_ - 1, win_.top + curY_ - 1) = Cell{c, fg_, bg_, blink_};
     if (++curX_ > width) {

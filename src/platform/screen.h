@@ -76,10 +76,10 @@ class Screen {
   void write(std::string_view text);
   void write(char c) { write(std::string_view(&c, 1)); }
   void writeLine(std::string_view text = {});
-  void clearWindow();   // blanks in the current background, cursor to (1, 1)
-  void clearToEol();    // from the cursor to the window's right edge
-  void insertLine();    // at the cursor row; lines below move down
-  void deleteLine();    // at the cursor row; lines below move up
+  void clearWindow();  // blanks in the current background, cursor to (1, 1)
+  void clearToEol();   // from the cursor to the window's right edge
+  void insertLine();   // at the cursor row; lines below move down
+  void deleteLine();   // at the cursor row; lines below move up
 
   // Direct cell output in screen coordinates, clipped at the screen edge,
   // no wrap, no scroll, cursor and window untouched; current attributes.
@@ -91,9 +91,9 @@ class Screen {
   std::string rowText(int row) const;
 
   // Keyboard and device.
-  void refresh();                 // shows the cells now
-  void refreshSoon();             // shows them if some time has passed since the last refresh
-  Key readKey();                  // refreshes, then waits for a key
+  void refresh();      // shows the cells now
+  void refreshSoon();  // shows them if some time has passed since the last refresh
+  Key readKey();       // refreshes, then waits for a key
   bool keyPressed();
   void bell();
 

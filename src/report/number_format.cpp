@@ -34,8 +34,8 @@ std::string fixed(double value, int width, int decimals) {
   // to_chars' fixed notation is printf's "%.*f" (the exact binary value,
   // correctly rounded), without printf's cost in large tables.
   char buf[400];  // the largest double has 309 digits before the point
-  const auto result = std::to_chars(buf, buf + sizeof buf, unsignedZero(value),
-                                    std::chars_format::fixed, decimals);
+  const auto result =
+      std::to_chars(buf, buf + sizeof buf, unsignedZero(value), std::chars_format::fixed, decimals);
   return padLeft(std::string(buf, result.ptr), width);
 }
 

@@ -31,12 +31,9 @@ constexpr uint64_t kMinimumFreeMemory = 20900;
 
 // ZELK in block letters, 6 rows of 7-column letters with 3 columns between.
 constexpr const char* kBanner[6] = {
-    "#######   #######   ##        ##   ##",
-    "     ##   ##        ##        ##  ## ",
-    "   ##     #####     ##        ####   ",
-    "  ##      ##        ##        ####   ",
-    " ##       ##        ##        ##  ## ",
-    "#######   #######   #######   ##   ##",
+    "#######   #######   ##        ##   ##", "     ##   ##        ##        ##  ## ",
+    "   ##     #####     ##        ####   ", "  ##      ##        ##        ####   ",
+    " ##       ##        ##        ##  ## ", "#######   #######   #######   ##   ##",
 };
 
 std::string twoDigits(int v) {
@@ -53,11 +50,11 @@ void setMainHelpAction(HelpAction action) { gHelp = action; }
 
 void buildMainMenu(Menu& m) {
   m = Menu{};
-  for (const char* t : {"A - Principal Components Analysis", "B - Principal Coordinates Analysis",
-                        "C - Correspondence Analysis", "D - Distances and Similarities",
-                        "E - Cluster Analysis", "F - Diversity", "M - Manipulate Data",
-                        "P - Change Program Defaults", "Q - Quit ZELK ",
-                        "S - Change Drive or Subdirectory"})
+  for (const char* t :
+       {"A - Principal Components Analysis", "B - Principal Coordinates Analysis",
+        "C - Correspondence Analysis", "D - Distances and Similarities", "E - Cluster Analysis",
+        "F - Diversity", "M - Manipulate Data", "P - Change Program Defaults", "Q - Quit ZELK ",
+        "S - Change Drive or Subdirectory"})
     m.add(t);
   for (int i = 7; i <= 10; ++i) m.items[i].row = i + 2;  // a blank row before the utilities
   m.menuTitle = "Choose analysis desired  - \x18\x19";
@@ -130,12 +127,14 @@ void startUp() {
     toggleErrorColour();
     beep();
     char need[24], have[24];
-    std::snprintf(need, sizeof need, "%3llu",
-                  static_cast<unsigned long long>((kMinimumFreeMemory + platform::programMemory()) / 1024));
+    std::snprintf(
+        need, sizeof need, "%3llu",
+        static_cast<unsigned long long>((kMinimumFreeMemory + platform::programMemory()) / 1024));
     std::snprintf(have, sizeof have, "%3llu", static_cast<unsigned long long>(freeBytes / 1024));
     s.writeLine("Not enough memory available to allocate data structures.");
     s.writeLine();
-    s.writeLine(std::string("At least ") + need + "k of memory must be available to run this program.");
+    s.writeLine(std::string("At least ") + need +
+                "k of memory must be available to run this program.");
     s.writeLine(std::string("This machine has only ") + have + "k available.");
     s.writeLine();
     s.writeLine("ABORTING...");

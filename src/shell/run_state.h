@@ -15,18 +15,18 @@ inline constexpr int None = 0, PrincipalComponents = 1, PrincipalCoordinates = 2
 }
 
 struct RunState {
-  bool proceed = true;      // the current operation may go on
-  int currentAnalysis = 0;  // main-menu item being run, 0 at the main menu
-  int menuLevel = 0;        // nesting number shown in menu titles
-  std::string startDir;     // current directory at start, current again at exit
-  std::string programDir;   // where ZELK.CNF and ZELK.HLP live
-  std::string configPath;   // full name of ZELK.CNF
-  std::string helpPath;     // full name of ZELK.HLP
+  bool proceed = true;                       // the current operation may go on
+  int currentAnalysis = 0;                   // main-menu item being run, 0 at the main menu
+  int menuLevel = 0;                         // nesting number shown in menu titles
+  std::string startDir;                      // current directory at start, current again at exit
+  std::string programDir;                    // where ZELK.CNF and ZELK.HLP live
+  std::string configPath;                    // full name of ZELK.CNF
+  std::string helpPath;                      // full name of ZELK.HLP
   std::array<std::string, 4> workFileNames;  // "090503a.tmp" ... "090503d.tmp"
   std::vector<std::string> rowLabels;        // 8 characters each
   std::vector<std::string> columnLabels;
-  std::vector<std::string> axisLabels;       // "AXIS 1", "AXIS 2", ...
-  std::array<char, 83> plotSymbols{};        // symbols of the text plots
+  std::vector<std::string> axisLabels;  // "AXIS 1", "AXIS 2", ...
+  std::array<char, 83> plotSymbols{};   // symbols of the text plots
 };
 
 RunState& runState();

@@ -51,34 +51,89 @@ struct Field {
   bool* boolean = nullptr;
 };
 
-Field text(std::string& v, std::size_t n) { Field f{Kind::Text}; f.text = &v; f.maxLength = n; return f; }
-Field integer(int16_t& v) { Field f{Kind::Integer}; f.integer = &v; return f; }
-Field code(uint8_t& v) { Field f{Kind::Code}; f.code = &v; return f; }
-Field real(double& v) { Field f{Kind::Real}; f.real = &v; return f; }
-Field boolean(bool& v) { Field f{Kind::Boolean}; f.boolean = &v; return f; }
+Field text(std::string& v, std::size_t n) {
+  Field f{Kind::Text};
+  f.text = &v;
+  f.maxLength = n;
+  return f;
+}
+Field integer(int16_t& v) {
+  Field f{Kind::Integer};
+  f.integer = &v;
+  return f;
+}
+Field code(uint8_t& v) {
+  Field f{Kind::Code};
+  f.code = &v;
+  return f;
+}
+Field real(double& v) {
+  Field f{Kind::Real};
+  f.real = &v;
+  return f;
+}
+Field boolean(bool& v) {
+  Field f{Kind::Boolean};
+  f.boolean = &v;
+  return f;
+}
 
 // The 53 fields in file order; reading and writing both walk this list.
 template <typename Visit>
 void walkFields(Settings& s, Visit&& visit) {
-  const Field fields[kSettingsLines] = {
-      text(s.dataPath, 80), text(s.rawDataExt, 4), text(s.matrixInputExt, 4),
-      text(s.outputExt, 4), text(s.matrixOutputExt, 4), real(s.minEigenvalue),
-      integer(s.textColor), integer(s.backgroundColor), integer(s.menuTextColor),
-      integer(s.menuBackgroundColor), integer(s.menuFrameColor), integer(s.errorColor),
-      text(s.workDrive, 80), text(s.treeDescriptionExt, 4), text(s.treeOrderExt, 4),
-      text(s.printerStartCodes, 128), text(s.printerResetCodes, 128), real(s.eigenTolerance),
-      integer(s.pageWidth), integer(s.resultsColumnWidth), integer(s.resultsDecimals),
-      integer(s.dataColumnWidth), integer(s.dataDecimals), integer(s.plotsPerPage),
-      integer(s.plotsPerAnalysis), code(s.transform), code(s.caWeighting),
-      code(s.outputDestination), code(s.coefficient), code(s.matrixFormat),
-      code(s.clusterMethod), code(s.diversityIndex), code(s.logBase), boolean(s.directVideo),
-      boolean(s.checkSnow), boolean(s.printData), boolean(s.printTransformedData),
-      boolean(s.printSimilarityMatrix), boolean(s.printSortedData), boolean(s.centerData),
-      boolean(s.standardizeData), boolean(s.graphResults), boolean(s.graphicScatterplots),
-      boolean(s.transposeData), boolean(s.printResultsMatrix), boolean(s.randomizeInputOrder),
-      boolean(s.treeDescriptionFile), boolean(s.treeOrderFile),
-      boolean(s.constrainedClustering), boolean(s.userLabels), boolean(s.wideTextPlots),
-      boolean(s.graphics400Line), boolean(s.epsonGraphics)};
+  const Field fields[kSettingsLines] = {text(s.dataPath, 80),
+                                        text(s.rawDataExt, 4),
+                                        text(s.matrixInputExt, 4),
+                                        text(s.outputExt, 4),
+                                        text(s.matrixOutputExt, 4),
+                                        real(s.minEigenvalue),
+                                        integer(s.textColor),
+                                        integer(s.backgroundColor),
+                                        integer(s.menuTextColor),
+                                        integer(s.menuBackgroundColor),
+                                        integer(s.menuFrameColor),
+                                        integer(s.errorColor),
+                                        text(s.workDrive, 80),
+                                        text(s.treeDescriptionExt, 4),
+                                        text(s.treeOrderExt, 4),
+                                        text(s.printerStartCodes, 128),
+                                        text(s.printerResetCodes, 128),
+                                        real(s.eigenTolerance),
+                                        integer(s.pageWidth),
+                                        integer(s.resultsColumnWidth),
+                                        integer(s.resultsDecimals),
+                                        integer(s.dataColumnWidth),
+                                        integer(s.dataDecimals),
+                                        integer(s.plotsPerPage),
+                                        integer(s.plotsPerAnalysis),
+                                        code(s.transform),
+                                        code(s.caWeighting),
+                                        code(s.outputDestination),
+                                        code(s.coefficient),
+                                        code(s.matrixFormat),
+                                        code(s.clusterMethod),
+                                        code(s.diversityIndex),
+                                        code(s.logBase),
+                                        boolean(s.directVideo),
+                                        boolean(s.checkSnow),
+                                        boolean(s.printData),
+                                        boolean(s.printTransformedData),
+                                        boolean(s.printSimilarityMatrix),
+                                        boolean(s.printSortedData),
+                                        boolean(s.centerData),
+                                        boolean(s.standardizeData),
+                                        boolean(s.graphResults),
+                                        boolean(s.graphicScatterplots),
+                                        boolean(s.transposeData),
+                                        boolean(s.printResultsMatrix),
+                                        boolean(s.randomizeInputOrder),
+                                        boolean(s.treeDescriptionFile),
+                                        boolean(s.treeOrderFile),
+                                        boolean(s.constrainedClustering),
+                                        boolean(s.userLabels),
+                                        boolean(s.wideTextPlots),
+                                        boolean(s.graphics400Line),
+                                        boolean(s.epsonGraphics)};
   for (int i = 0; i < kSettingsLines; ++i)
     if (!visit(i + 1, fields[i])) return;
 }
@@ -90,9 +145,9 @@ bool parseSettingsInteger(const std::string& line, long& out) {
   if (i == std::string::npos) return false;
   std::size_t end = line.find_first_of(" \t", i);
   int v = 0;
-  if (!parseInteger(std::string_view(line).substr(i, end == std::string::npos ? std::string::npos
-                                                                                : end - i),
-                    v) ||
+  if (!parseInteger(
+          std::string_view(line).substr(i, end == std::string::npos ? std::string::npos : end - i),
+          v) ||
       v < -32768 || v > 32767)
     return false;
   out = v;
@@ -125,8 +180,10 @@ SettingsReadResult readSettingsFrom(std::istream& in, Settings& s) {
           result = SettingsReadResult{false, lineNo, platform::io::BadNumber};
           return false;
         }
-        if (f.kind == Kind::Integer) *f.integer = static_cast<int16_t>(v);
-        else *f.code = static_cast<uint8_t>(v & 0xff);
+        if (f.kind == Kind::Integer)
+          *f.integer = static_cast<int16_t>(v);
+        else
+          *f.code = static_cast<uint8_t>(v & 0xff);
         break;
       }
       case Kind::Real: {
@@ -151,11 +208,21 @@ void writeSettingsTo(std::ostream& out, const Settings& constSettings) {
   Settings& s = const_cast<Settings&>(constSettings);  // the walker only reads here
   walkFields(s, [&](int, const Field& f) {
     switch (f.kind) {
-      case Kind::Text: out << *f.text; break;
-      case Kind::Integer: out << *f.integer; break;
-      case Kind::Code: out << static_cast<int>(*f.code); break;
-      case Kind::Real: out << formatSettingsReal(*f.real); break;
-      case Kind::Boolean: out << (*f.boolean ? 'T' : 'F'); break;
+      case Kind::Text:
+        out << *f.text;
+        break;
+      case Kind::Integer:
+        out << *f.integer;
+        break;
+      case Kind::Code:
+        out << static_cast<int>(*f.code);
+        break;
+      case Kind::Real:
+        out << formatSettingsReal(*f.real);
+        break;
+      case Kind::Boolean:
+        out << (*f.boolean ? 'T' : 'F');
+        break;
     }
     out << "\r\n";
     return static_cast<bool>(out);
@@ -199,7 +266,8 @@ void saveSettings() {
     checkIo(platform::ioResultFromErrno(errno));
   } else {
     const std::string& t = text.str();
-    int w = std::fwrite(t.data(), 1, t.size(), f) == t.size() ? 0 : platform::ioResultFromErrno(errno);
+    int w =
+        std::fwrite(t.data(), 1, t.size(), f) == t.size() ? 0 : platform::ioResultFromErrno(errno);
     int c = std::fclose(f) == 0 ? 0 : platform::ioResultFromErrno(errno);
     checkIo(w ? w : c);
   }

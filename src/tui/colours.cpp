@@ -33,8 +33,10 @@ void restoreBaseColours() {
 void toggleErrorColour() {
   auto& s = platform::screen();
   const Settings& st = settings();
-  if (s.textColor() == st.textColor) s.setTextColor(st.errorColor);
-  else s.setTextColor(st.textColor);
+  if (s.textColor() == st.textColor)
+    s.setTextColor(st.errorColor);
+  else
+    s.setTextColor(st.textColor);
 }
 
 void setNormal(int fg, int bg) {

@@ -105,8 +105,10 @@ void drawItem(const Menu& m, int i, bool reverse) {
   if (i < 1 || i > m.itemCount) return;
   const Settings& st = settings();
   auto& s = platform::screen();
-  if (reverse) setReverse(st.menuTextColor, st.menuBackgroundColor);
-  else setNormal(st.menuTextColor, st.menuBackgroundColor);
+  if (reverse)
+    setReverse(st.menuTextColor, st.menuBackgroundColor);
+  else
+    setNormal(st.menuTextColor, st.menuBackgroundColor);
   // Item positions count from the frame corner; written directly so an item
   // that reaches the frame never scrolls the menu window.
   BoxCorners b = menuBox(m);
@@ -168,9 +170,18 @@ int selectMenu(Menu& m, bool pop) {
       plainItem(m, previous);
       highlightItem(m, current);
     }
-    if (enter) { result = current; break; }
-    if (esc) { result = 0; break; }
-    if (help) { result = -current; break; }
+    if (enter) {
+      result = current;
+      break;
+    }
+    if (esc) {
+      result = 0;
+      break;
+    }
+    if (help) {
+      result = -current;
+      break;
+    }
   }
   m.selected = current;
   if (pop) popWindow(m.top - 1);

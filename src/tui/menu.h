@@ -7,9 +7,9 @@
 namespace zk {
 
 // Frame character sets: top-left, top-right, bottom-left, bottom-right, horizontal, vertical.
-inline constexpr const char* kFrameMenu = "\xD5\xB8\xD4\xBE\xCD\xB3";   // main, defaults, options
-inline constexpr const char* kFrameChoice = "\xB2\xB2\xB2\xB2\xB2\xB2"; // pick-one lists, browser
-inline constexpr const char* kFrameColours = "\xB0\xB0\xB0\xB0\xB0\xB0"; // the colour list
+inline constexpr const char* kFrameMenu = "\xD5\xB8\xD4\xBE\xCD\xB3";     // main, defaults, options
+inline constexpr const char* kFrameChoice = "\xB2\xB2\xB2\xB2\xB2\xB2";   // pick-one lists, browser
+inline constexpr const char* kFrameColours = "\xB0\xB0\xB0\xB0\xB0\xB0";  // the colour list
 
 struct MenuItem {
   std::string text;  // <= 65; the first character is the hot letter
@@ -18,13 +18,13 @@ struct MenuItem {
 };
 
 struct Menu {
-  int itemCount = 0;        // 1..16
-  std::string menuTitle;    // <= 40
-  int top = 1;              // screen row of the first line; the frame is one row higher
-  int left = 5;             // the frame lies 4 columns further left
+  int itemCount = 0;      // 1..16
+  std::string menuTitle;  // <= 40
+  int top = 1;            // screen row of the first line; the frame is one row higher
+  int left = 5;           // the frame lies 4 columns further left
   int minWidth = 0;
   int minHeight = 0;
-  int selected = 1;         // the highlighted item, kept between uses
+  int selected = 1;                  // the highlighted item, kept between uses
   std::array<MenuItem, 17> items{};  // 1-based
   std::string frameChars = kFrameMenu;
   bool hasHelp = false;

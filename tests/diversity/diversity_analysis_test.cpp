@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "analyses/diversity/diversity_menus.h"
+#include "analysis_run.h"
 #include "data/data_reader.h"
 #include "data/data_set.h"
-#include "analysis_run.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "shell/io_check.h"

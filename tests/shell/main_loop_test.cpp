@@ -21,8 +21,8 @@ TEST_F(MainMenu, FrameAndItemsStandWhereTheyBelong) {
   EXPECT_EQ(b.top, 8);
   EXPECT_EQ(b.bottom, 22);
   showMenu(m, true);
-  EXPECT_EQ(row(8), std::string(17, ' ') +
-                        "\xD5[ 1: Choose analysis desired  - \x18\x19 ]" + std::string(6, '\xCD') + "\xB8");
+  EXPECT_EQ(row(8), std::string(17, ' ') + "\xD5[ 1: Choose analysis desired  - \x18\x19 ]" +
+                        std::string(6, '\xCD') + "\xB8");
   EXPECT_EQ(cells(10, 18, 61), "\xB3  A - Principal Components Analysis       \xB3");
   EXPECT_EQ(cells(15, 21, 33), "F - Diversity");
   EXPECT_EQ(cells(16, 19, 60), std::string(42, ' '));  // blank row before the utilities

@@ -36,7 +36,7 @@ TEST(SettingsFile, DefaultsRoundTripWithTheExactRealForms) {
   EXPECT_EQ(lines[0], "/home/field/dune");
   EXPECT_EQ(lines[5], "-9.9997000000E+04");
   EXPECT_EQ(lines[17], " 1.0000000000E-06");
-  EXPECT_EQ(lines[12], "");   // work directory: empty
+  EXPECT_EQ(lines[12], "");    // work directory: empty
   EXPECT_EQ(lines[24], "-1");  // plots per analysis: ask
   EXPECT_EQ(lines[33], "T");
   EXPECT_EQ(lines[34], "F");
@@ -53,8 +53,7 @@ TEST(SettingsFile, DefaultsRoundTripWithTheExactRealForms) {
 }
 
 TEST(SettingsFile, ShortFileKeepsLaterDefaultsAndLoneLineFeedsWork) {
-  std::string text =
-      "/data\n.DAT\n.MAT\n.TXT\n.MOX\n-99999\n14\n0\n7\n4\n11\n12\n";
+  std::string text = "/data\n.DAT\n.MAT\n.TXT\n.MOX\n-99999\n14\n0\n7\n4\n11\n12\n";
   Settings s;
   std::istringstream in(text);
   ASSERT_TRUE(readSettingsFrom(in, s).ok);
@@ -91,7 +90,8 @@ TEST(SettingsFile, FieldFormsAsRead) {
     std::function<bool(const Settings&)> check;
   };
   const Case cases[] = {
-      {"real with blanks", 18, "1 . 0E - 4", [](const Settings& s) { return s.eigenTolerance == 1.0E-4; }},
+      {"real with blanks", 18, "1 . 0E - 4",
+       [](const Settings& s) { return s.eigenTolerance == 1.0E-4; }},
       {"plain real", 18, "1.0E-4", [](const Settings& s) { return s.eigenTolerance == 1.0E-4; }},
       {"real of letters", 18, "abc", [](const Settings& s) { return s.eigenTolerance == 1.0E-11; }},
       {"integer real", 6, "2", [](const Settings& s) { return s.minEigenvalue == 2.0; }},
@@ -102,9 +102,11 @@ TEST(SettingsFile, FieldFormsAsRead) {
       {"code low eight bits", 26, "262", [](const Settings& s) { return s.transform == 6; }},
       {"code changes derived flag", 28, "1", [](const Settings& s) { return !s.screenOutput; }},
       {"matrix none", 30, "6", [](const Settings& s) { return !s.matrixOutput; }},
-      {"integer with blanks and a rest", 19, "  132 columns", [](const Settings& s) { return s.pageWidth == 132; }},
+      {"integer with blanks and a rest", 19, "  132 columns",
+       [](const Settings& s) { return s.pageWidth == 132; }},
       {"negative integer", 25, "-1", [](const Settings& s) { return s.plotsPerAnalysis == -1; }},
-      {"long text cut to its field", 2, ".ZKSXYZ", [](const Settings& s) { return s.rawDataExt == ".ZKS"; }},
+      {"long text cut to its field", 2, ".ZKSXYZ",
+       [](const Settings& s) { return s.rawDataExt == ".ZKS"; }},
   };
   for (const Case& c : cases) {
     Settings s;

@@ -29,12 +29,15 @@ AnalyticalDefaults makeClusterDefaults() {
       },
       chooseClusteringMethod, kHelpClusteringMethod, false});
   d.items.push_back(flagDefaultsItem('T', "Tree Description File", &Settings::treeDescriptionFile,
-                             kHelpTreeDescriptionFile));
-  d.items.push_back(flagDefaultsItem('D', "Tree Order File", &Settings::treeOrderFile, kHelpTreeOrderFile));
+                                     kHelpTreeDescriptionFile));
+  d.items.push_back(
+      flagDefaultsItem('D', "Tree Order File", &Settings::treeOrderFile, kHelpTreeOrderFile));
   d.items.push_back(flagDefaultsItem('A', "Randomize Input Order", &Settings::randomizeInputOrder,
-                             kHelpRandomizeInputOrder, [] { applyIncompatibilityRule(true); }));
-  d.items.push_back(flagDefaultsItem('C', "Constrained Clustering", &Settings::constrainedClustering,
-                             kHelpConstrainedClustering, [] { applyIncompatibilityRule(false); }));
+                                     kHelpRandomizeInputOrder,
+                                     [] { applyIncompatibilityRule(true); }));
+  d.items.push_back(flagDefaultsItem('C', "Constrained Clustering",
+                                     &Settings::constrainedClustering, kHelpConstrainedClustering,
+                                     [] { applyIncompatibilityRule(false); }));
   return d;
 }
 
