@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/system.h"
+#include "report/option_menus.h"
 #include "report/title_box.h"
 #include "shell/exit_handler.h"
 #include "shell/io_check.h"
@@ -21,6 +22,8 @@
 #include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
+#include "tui/help.h"
+#include "tui/help_pages.h"
 
 namespace zk {
 
@@ -47,6 +50,12 @@ void setMenuAction(int item, MenuAction action) {
   if (item >= 1 && item <= 10) gActions[item] = action;
 }
 void setMainHelpAction(HelpAction action) { gHelp = action; }
+
+void installHelp() {
+  // Item 0 is the title screen's F1.
+  setMainHelpAction([](int item) { item == 0 ? showGeneralInformation() : mainMenuHelp(item); });
+  setHelpPageAction(showHelpPage);
+}
 
 void buildMainMenu(Menu& m) {
   m = Menu{};
@@ -92,7 +101,7 @@ void startUp() {
   checkIo(platform::changeDirectory(run.programDir));
   run.programDir = platform::currentDirectory();
   st.dataPath = run.programDir;
-  run.helpPath = joinPath(run.programDir, "ZELK.HLP");
+  run.helpPath = findHelpFile(run.programDir, platform::executablePath());
   run.configPath = joinPath(run.programDir, "ZELK.CNF");
 
   // File handles: three at once must be available.
@@ -256,6 +265,7 @@ int runZelkshar() {
   }
   platform::screen().attach(terminal.get());
   installExitHandler();
+  installHelp();
   startUp();
   showTitleScreen();
   runState().menuLevel = 1;
