@@ -7,6 +7,9 @@
 #include <clocale>
 #include <cstdio>
 
+#include "core/program_hooks.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/curses_terminal.h"
 #include "platform/io_result.h"
@@ -14,21 +17,18 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/system.h"
-#include "report/option_menus.h"
 #include "report/title_box.h"
 #include "shell/exit_handler.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
 #include "tui/help.h"
 #include "tui/help_pages.h"
+#include "tui/io_check.h"
+#include "tui/settings_file.h"
 
 namespace zk {
 
 namespace {
-MenuAction gActions[11] = {};
 HelpAction gHelp = nullptr;
 constexpr uint64_t kMinimumFreeMemory = 20900;
 
@@ -47,14 +47,14 @@ std::string twoDigits(int v) {
 }  // namespace
 
 void setMenuAction(int item, MenuAction action) {
-  if (item >= 1 && item <= 10) gActions[item] = action;
+  if (item >= 1 && item <= 10) programHooks().menuActions[static_cast<std::size_t>(item)] = action;
 }
 void setMainHelpAction(HelpAction action) { gHelp = action; }
 
 void installHelp() {
   // Item 0 is the title screen's F1.
   setMainHelpAction([](int item) { item == 0 ? showGeneralInformation() : mainMenuHelp(item); });
-  setHelpPageAction(showHelpPage);
+  programHooks().helpPage = showHelpPage;
 }
 
 void buildMainMenu(Menu& m) {
@@ -225,7 +225,9 @@ int mainLoopPass() {
     s.setWindow(1, 11, platform::kScreenColumns, platform::kScreenRows);
     s.clearWindow();
   }
-  if (r >= 1 && r <= 10 && gActions[r]) gActions[r]();
+  if (r >= 1 && r <= 10) {
+    if (const MenuAction action = programHooks().menuActions[static_cast<std::size_t>(r)]) action();
+  }
   return r;
 }
 

@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <string>
 
+#include "core/run_state.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/screen.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
 #include "tui/colours.h"
+#include "tui/io_check.h"
 #include "tui/prompts.h"
 
 namespace zk {

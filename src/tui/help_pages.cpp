@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "shell/run_state.h"
+#include "core/run_state.h"
 #include "tui/help.h"
 
 namespace zk {

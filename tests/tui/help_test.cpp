@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/program_hooks.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/process.h"
 #include "report/option_menus.h"
 #include "shell/main_loop.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/help_format.h"
 #include "tui/help_pages.h"
 #include "tui_fixture.h"
@@ -214,7 +215,7 @@ class HelpScreen : public testing::TuiTest {
     runState().helpPath = dir / "ZELK.HLP";
   }
   void TearDown() override {
-    setHelpPageAction(nullptr);
+    programHooks().helpPage = nullptr;
     setMainHelpAction(nullptr);
     TuiTest::TearDown();
   }
