@@ -65,7 +65,7 @@ void buildMainMenu(Menu& m) {
         "F - Diversity", "M - Manipulate Data", "P - Change Program Defaults", "Q - Quit ZELK ",
         "S - Change Drive or Subdirectory"})
     m.add(t);
-  for (int i = 7; i <= 10; ++i) m.items[i].row = i + 2;  // a blank row before the utilities
+  m.gapBeforeLast(4);  // a blank row before the utilities
   m.menuTitle = "Choose analysis desired  - \x18\x19";
   m.top = 9;
   m.left = 22;
