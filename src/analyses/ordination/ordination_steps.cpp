@@ -4,6 +4,7 @@
 
 #include "analyses/ordination/projection.h"
 #include "platform/screen.h"
+#include "shell/run_state.h"
 #include "shell/settings.h"
 
 namespace zk {
@@ -47,6 +48,13 @@ void projectOnAxes(Report& report, BigArray& a, BigArray& b, BigArray& c, int d,
   for (int k = 1; k <= g; ++k) order[static_cast<std::size_t>(k)] = report.sortOrder(k);
   projectOnAxes(a, b, c, d, e, f, order, g,
                 [&](int row) { line.show(rowProgressText(label, row)); });
+}
+
+const std::vector<std::string>& axisLabels(int count) {
+  std::vector<std::string>& labels = runState().axisLabels;
+  while (static_cast<int>(labels.size()) < count)
+    labels.push_back("AXIS " + std::to_string(labels.size() + 1));
+  return labels;
 }
 
 }  // namespace zk

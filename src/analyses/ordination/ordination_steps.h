@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analyses/ordination/eigen_analysis.h"
 #include "analyses/ordination/ordination_state.h"
@@ -40,5 +41,9 @@ EigenRunStats runEigenAnalysis(BigArray& a, BigArray& v, int n, Report& report,
 // until an eigenanalysis sets it), writing label + " " + row at the cursor.
 void projectOnAxes(Report& report, BigArray& a, BigArray& b, BigArray& c, int d, int e, int f,
                    std::string_view label, int g);
+
+// The axis labels of the program's label table ("AXIS 1", "AXIS 2", ...),
+// grown to at least `count` entries.
+const std::vector<std::string>& axisLabels(int count);
 
 }  // namespace zk
