@@ -9,8 +9,8 @@
 #include "analyses/ordination/principal_coordinates_steps.h"
 #include "report/report.h"
 #include "report/table_printer.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "tui/prompts.h"
 
 namespace zk {
