@@ -66,7 +66,7 @@ class CaChain {
       }
     standardiseChiSquare(*x, *xt, data);
     projectOnAxes(*x, *xt, *c, m, m, n, {}, m);
-    eigenAnalysis(*c, *v, m, 1e-12, state);
+    (void)eigenAnalysis(*c, *v, m, 1e-12, state);
     state.axesKept = axesKept > 0 ? axesKept : m;
   }
   double species(int i, int k) { return getElement(*v, i, state.sortOrder[k]); }

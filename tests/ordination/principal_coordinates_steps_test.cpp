@@ -193,7 +193,7 @@ TEST(PrincipalCoordinatesPropertyTest, EuclideanDistancesAreReproduced) {
     a.load(d);
     centreSimilarityMatrix(*a, n, false);
     OrdinationState state;
-    eigenAnalysis(*a, *v, n, 1e-10, state);
+    (void)eigenAnalysis(*a, *v, n, 1e-10, state);
     state.axesKept = n;
     scalePrincipalCoordinates(*v, n, state);
     double largest = 0;

@@ -8,20 +8,29 @@
 #include "analyses/ordination/eigenvalue_table.h"
 #include "analyses/ordination/ordination_state.h"
 #include "analyses/ordination/ordination_steps.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/screen.h"
 #include "report/report.h"
 #include "report/sorting.h"
 #include "report/table_printer.h"
-#include "tui/io_check.h"
-#include "core/run_state.h"
-#include "core/settings.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 #include "tui/prompts.h"
 
 namespace zk {
 
 namespace {
+
+// A table of axes (scores, coordinates): results width, columns in axis
+// order, the PLOT column when the results are graphed.
+TableOptions axisTable(std::string title) {
+  TableOptions t = resultsTable(std::move(title));
+  t.axisOrder = true;
+  t.plot = settings().graphResults;
+  return t;
+}
 
 // Work-file slots: a holds X and later V, b Xt, c C and later S, d X0.
 constexpr int kSlotX = 0, kSlotXt = 1, kSlotC = 2, kSlotX0 = 3;
@@ -80,7 +89,11 @@ void writeEqualScoresNote(Report& report, const std::vector<int>& axes) {
 class CorrespondenceRun {
  public:
   CorrespondenceRun(AnalysisRun& run, CaWeighting weighting)
-      : run_(run), weighting_(weighting), paged_(!run.inMemory()) {}
+      : run_(run),
+        weighting_(weighting),
+        paged_(!run.inMemory()),
+        fileRows_(run.data().rows),
+        fileColumns_(run.data().columns) {}
 
   // Creates the arrays of the reading step and reads X and X0.
   bool read() {
@@ -144,8 +157,8 @@ class CorrespondenceRun {
     if (st.printSimilarityMatrix) {
       printMatrix(
           report(), data().rowLabels, data().rowLabels,
-          [&c](int r, int col) { return getElement(c, r, col); }, m, m, false, false, false,
-          "SIMILARITY MATRIX", st.resultsColumnWidth, st.resultsDecimals);
+          [&c](int r, int col) { return getElement(c, r, col); }, m, m,
+          resultsTable("SIMILARITY MATRIX"));
     }
     return true;
   }
@@ -165,8 +178,8 @@ class CorrespondenceRun {
     BigArray& v = run_.array(kSlotX);
     showStatus("CALCULATING EIGENVALUES - ");
     OrdinationState& state = ordinationState();
-    runEigenAnalysis(c, v, m, report(), state);
-    printEigenvalueTable(report(), state);
+    (void)runEigenAnalysis(c, v, m, report(), state);
+    printEigenvalueTable(report(), state, false);
     if (!runState().proceed) return;
 
     showStatus("COMPUTING SPECIES SCORES - ");
@@ -178,8 +191,8 @@ class CorrespondenceRun {
     }
     printMatrix(
         report(), axisLabels(state.axesKept), data().rowLabels,
-        [&v](int r, int col) { return getElement(v, r, col); }, state.axesKept, m, false, true,
-        st.graphResults, "SPECIES SCORES ", st.resultsColumnWidth, st.resultsDecimals);
+        [&v](int r, int col) { return getElement(v, r, col); }, state.axesKept, m,
+        axisTable("SPECIES SCORES "));
     writeEqualScoresNote(report(), equal);
     if (st.graphResults && runState().proceed)
       drawScoreScatterplots(report(), v, data().rowLabels, m, state.axesKept, true);
@@ -209,8 +222,8 @@ class CorrespondenceRun {
     }
     printMatrix(
         report(), axisLabels(state.axesKept), data().columnLabels,
-        [&s](int r, int col) { return getElement(s, r, col); }, state.axesKept, n, false, true,
-        st.graphResults, "SITE SCORES ", st.resultsColumnWidth, st.resultsDecimals);
+        [&s](int r, int col) { return getElement(s, r, col); }, state.axesKept, n,
+        axisTable("SITE SCORES "));
     writeEqualScoresNote(report(), equal);
     if (st.graphResults && runState().proceed)
       drawScoreScatterplots(report(), s, data().columnLabels, n, state.axesKept,
@@ -222,7 +235,6 @@ class CorrespondenceRun {
   // The raw data once more, species and sites in the order of their
   // first-axis scores.
   void sortedData() {
-    const Settings& st = settings();
     const int m = data().rows, n = data().columns;
     showStatus("REREADING DATA - ");
     BigArray& v = run_.array(kSlotX);
@@ -234,16 +246,19 @@ class CorrespondenceRun {
     report().sortOrder.map = orders.rows;
     report().columnSortOrder.map = orders.columns;
     if (!rewindInput()) return;
+    data().rows = fileRows_;
+    data().columns = fileColumns_;
 
     for (int slot = 0; slot < AnalysisRun::kSlots; ++slot)
       if (run_.hasArray(slot)) run_.disposeArray(slot, false);
+    TableOptions sortedTable = dataTable("RAW DATA SORTED BY 1ST AXIS SCORES");
+    sortedTable.sorted = true;
     const PageGeometry& g = run_.geometry();
     BigArray& x = run_.createArray(kSlotX, g.pagesDown, g.pagesAcross, run_.budget(1));
     if (!run_.readRawData(kSlotX, -1, ReadOptions{false, false})) return;
     printMatrix(
         report(), data().columnLabels, data().rowLabels,
-        [&x](int r, int c) { return getElement(x, r, c); }, n, m, true, false, false,
-        "RAW DATA SORTED BY 1ST AXIS SCORES", st.dataColumnWidth, st.dataDecimals);
+        [&x](int r, int c) { return getElement(x, r, c); }, n, m, sortedTable);
   }
 
   // Back to the first data line of the input file: past the header line
@@ -262,6 +277,9 @@ class CorrespondenceRun {
   AnalysisRun& run_;
   CaWeighting weighting_;
   bool paged_;
+  // The dimensions as the file's header gives them (a transposed reading
+  // exchanges the data set's), for reading the file again.
+  int fileRows_, fileColumns_;
 };
 
 }  // namespace

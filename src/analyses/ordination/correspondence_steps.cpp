@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "report/number_format.h"
+#include "core/number_format.h"
 
 namespace zk {
 

@@ -7,15 +7,24 @@
 #include "analyses/ordination/ordination_state.h"
 #include "analyses/ordination/ordination_steps.h"
 #include "analyses/ordination/principal_coordinates_steps.h"
-#include "report/report.h"
-#include "report/table_printer.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "report/report.h"
+#include "report/table_printer.h"
 #include "tui/prompts.h"
 
 namespace zk {
 
 namespace {
+
+// A table of axes (scores, coordinates): results width, columns in axis
+// order, the PLOT column when the results are graphed.
+TableOptions axisTable(std::string title) {
+  TableOptions t = resultsTable(std::move(title));
+  t.axisOrder = true;
+  t.plot = settings().graphResults;
+  return t;
+}
 
 AnalyticalDefaults makeDefaults() {
   AnalyticalDefaults d;
@@ -63,16 +72,15 @@ void computeCoordinates(AnalysisRun& run, BigArray& d, BigArray& v) {
   if (st.printSimilarityMatrix) {
     printMatrix(
         report, data.rowLabels, data.rowLabels, [&d](int r, int c) { return getElement(d, r, c); },
-        n, n, false, false, false, "CENTERED SIMILARITY MATRIX", st.resultsColumnWidth,
-        st.resultsDecimals);
+        n, n, resultsTable("CENTERED SIMILARITY MATRIX"));
   }
   if (!runState().proceed) return;
 
   showStatus("CALCULATING EIGENVALUES - ");
   OrdinationState& state = ordinationState();
-  runEigenAnalysis(d, v, n, report, state);
+  (void)runEigenAnalysis(d, v, n, report, state);
 
-  printEigenvalueTable(report, state);
+  printEigenvalueTable(report, state, false);
   // How far the matrix is from Euclidean: told beside the table, which
   // itself counts magnitudes only.
   const std::string negative = negativeEigenvalueLine(state);
@@ -89,9 +97,8 @@ void computeCoordinates(AnalysisRun& run, BigArray& d, BigArray& v) {
   }
   printMatrix(
       report, axisLabels(state.axesKept), data.rowLabels,
-      [&v](int r, int c) { return getElement(v, r, c); }, state.axesKept, n, false, true,
-      st.graphResults, "EIGENVECTORS (PRINCIPAL COORDINATES)", st.resultsColumnWidth,
-      st.resultsDecimals);
+      [&v](int r, int c) { return getElement(v, r, c); }, state.axesKept, n,
+      axisTable("EIGENVECTORS (PRINCIPAL COORDINATES)"));
   if (st.graphResults && runState().proceed)
     drawCoordinateScatterplots(report, v, data.rowLabels, n, state.axesKept, false);
 }

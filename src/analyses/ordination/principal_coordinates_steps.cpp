@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "report/number_format.h"
+#include "core/number_format.h"
 
 namespace zk {
 
