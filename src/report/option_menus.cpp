@@ -8,7 +8,6 @@
 #include "core/program_hooks.h"
 #include "core/run_state.h"
 #include "core/settings.h"
-#include "tui/settings_file.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
@@ -16,6 +15,7 @@
 #include "tui/file_prompts.h"
 #include "tui/io_check.h"
 #include "tui/prompts.h"
+#include "tui/settings_file.h"
 
 namespace zk {
 

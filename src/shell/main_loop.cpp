@@ -10,7 +10,6 @@
 #include "core/program_hooks.h"
 #include "core/run_state.h"
 #include "core/settings.h"
-#include "tui/settings_file.h"
 #include "platform/clock.h"
 #include "platform/curses_terminal.h"
 #include "platform/io_result.h"
@@ -23,6 +22,7 @@
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
 #include "tui/io_check.h"
+#include "tui/settings_file.h"
 
 namespace zk {
 

@@ -48,6 +48,8 @@ AnalyticalDefaults& clusterDefaults() {
   return defaults;
 }
 
+void resetClusterDefaults() { clusterDefaults() = makeClusterDefaults(); }
+
 Menu clusteringMethodMenu() {
   Menu m;
   for (const char* text :

@@ -77,6 +77,8 @@ AnalyticalDefaults& distanceDefaults() {
   return defaults;
 }
 
+void resetDistanceDefaults() { distanceDefaults() = makeDistanceDefaults(); }
+
 Menu distancesMenu() {
   static constexpr int kRows[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   return coefficientMenu("Distances", 1, kDistanceKinds, kRows);

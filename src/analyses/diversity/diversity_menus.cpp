@@ -49,6 +49,8 @@ AnalyticalDefaults& diversityDefaults() {
   return defaults;
 }
 
+void resetDiversityDefaults() { diversityDefaults() = makeDiversityDefaults(); }
+
 Menu logBaseMenu() {
   Menu m = pickOneMenu("", 14, 29, 27, 5, 7,
                        {"T - Log Base 10", "E - Log Base e", "W - Log Base 2"}, false);
