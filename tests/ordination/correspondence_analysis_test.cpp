@@ -35,15 +35,7 @@ class CorrespondenceAnalysis : public AnalysisRunTest {
     type(menuKeys + "R\x1b" + (dir / report).string() + "\r");
     if (exists) type("Y");
     type(afterRun + " ");
-    if (std::getenv("ZK_DUMP_SCREENS")) {
-      try {
-        runAnalysis(runCorrespondenceAnalysis);
-      } catch (...) {
-      }
-      for (const std::string& screen : terminal.screens) std::printf("%s\n-----\n", screen.c_str());
-    } else {
-      runAnalysis(runCorrespondenceAnalysis);
-    }
+    runAnalysis(runCorrespondenceAnalysis);
     return replaceAll(readFile(dir / report), dir.string(), "@DIR@");
   }
   void copyFixture(const char* name) { fs::copy_file(fs::path(ZK_FIXTURE_DIR) / name, dir / name); }
@@ -127,7 +119,7 @@ TEST_F(CorrespondenceAnalysis, WorkFilesGiveTheSameReportAsMemory) {
   const std::string inMemory = analyse("RANDOM.ZKS", "", "random.out");
   EXPECT_TRUE(fitsInMemory);
   ::setenv("ZELK_MEMORY", "30000", 1);
-  terminal.screens.clear();
+  terminal.snapshots.clear();
   const std::string paged = analyse("RANDOM.ZKS", "", "random.out");
   EXPECT_FALSE(fitsInMemory);
   EXPECT_EQ(paged, inMemory);

@@ -85,7 +85,7 @@ TEST_F(PrincipalCoordinates, WorkFilesGiveTheSameReportAsMemory) {
   const std::string inMemory = analyse("CITY.ZKD", "", "city.out");
   EXPECT_TRUE(fitsInMemory);
   ::setenv("ZELK_MEMORY", "17000", 1);
-  terminal.screens.clear();
+  terminal.snapshots.clear();
   const std::string paged = analyse("CITY.ZKD", "", "city.out", "Y");
   EXPECT_FALSE(fitsInMemory);
   EXPECT_EQ(paged, inMemory);
@@ -146,7 +146,7 @@ TEST_F(PrincipalCoordinates, BadMatrixFilesEndInTheReadersWordsWithNothingLeftBe
       settings().matrixFormat = 4;
       if (*memory) ::setenv("ZELK_MEMORY", memory, 1);
       writeFile(dir / "BAD.ZKD", c.text);
-      terminal.screens.clear();
+      terminal.snapshots.clear();
       type((dir / "BAD.ZKD").string() + "\r");
       if (c.stopsAtHeader) {
         type(" ");
