@@ -3,6 +3,12 @@
 // memory, and the centring alone paged through work files (a quarter of its
 // pages in memory). The eigenanalysis takes nearly all of the time.
 //
+// BM_PrincipalCoordinatesRun is the whole analysis as a user runs it, on the
+// headless screen: a matrix file of n objects (lower half with diagonal)
+// read, centred, analysed (Kaiser's rule) and its report written, in memory
+// or with ZELK_MEMORY at a quarter of what the two arrays need; the counter
+// "same_report" tells whether the paged report equals the one from memory.
+//
 // Run with --benchmark_filter to pick sizes; n = 1000 takes a while.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -10,14 +16,28 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analyses/ordination/eigen_analysis.h"
 #include "analyses/ordination/ordination_state.h"
+#include "analyses/ordination/principal_coordinates.h"
 #include "analyses/ordination/principal_coordinates_steps.h"
+#include "core/run_state.h"
+#include "core/settings.h"
+#include "platform/clock.h"
+#include "platform/headless_terminal.h"
+#include "platform/screen.h"
+#include "shell/program_state.h"
 #include "store/big_array.h"
+#include "store/work_space.h"
+#include "tui/colours.h"
+#include "tui/file_prompts.h"
 
 namespace {
 
@@ -119,6 +139,90 @@ void BM_Centring(benchmark::State& state) {
 }
 
 // Second argument: 1 city-block, 0 Euclidean distances.
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The report of the last in-memory run of each size, for the comparison.
+std::string& memoryReport(int n) {
+  static std::map<int, std::string> reports;
+  return reports[n];
+}
+
+// The whole analysis of an n-object matrix file; range(1) = 1: ZELK_MEMORY
+// at a quarter of the arrays' need (work files).
+void BM_PrincipalCoordinatesRun(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const int n = static_cast<int>(state.range(0));
+  const bool paged = state.range(1) != 0;
+  const fs::path dir = fs::temp_directory_path() / ("zk_pco_run_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  {
+    const std::vector<double> d = distances(n);
+    std::ofstream file(dir / "CITY.ZKD");
+    file << "*  " << n << " DIS City-block distances\n";
+    char number[32];
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j <= i; ++j) {
+        std::snprintf(number, sizeof number, "%.4f", d[static_cast<size_t>(i) * n + j]);
+        file << number << (j == i ? "\n" : " ");
+      }
+  }
+  const zk::PageGeometry g = zk::computePageGeometry(n, n, false);
+  const int64_t need = zk::workSpaceNeed(g.pageBytes, 2 * int64_t{g.maxPages} * g.maxPages);
+  const std::string report = (dir / "city.out").string();
+  platform::HeadlessTerminal terminal;
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::screen().reset();
+    platform::screen().attach(&terminal);
+    zk::resetProgramState();
+    zk::runState().menuLevel = 1;
+    zk::runState().currentAnalysis = zk::analysis::PrincipalCoordinates;
+    zk::runState().workFileNames = {"bencha.tmp", "benchb.tmp", "benchc.tmp", "benchd.tmp"};
+    zk::setBaseColours(zk::settings().textColor, zk::settings().backgroundColor);
+    platform::screen().fullWindow();
+    platform::setFixedClock(platform::DateTime{1990, 1, 1, 1, 9, 5, 3, 0});
+    zk::settings().dataPath = dir.string();
+    zk::settings().outputDestination = 1;  // File
+    zk::settings().printData = false;
+    zk::settings().printSimilarityMatrix = false;
+    zk::settings().recomputeDerived();
+    if (paged)
+      setenv("ZELK_MEMORY", std::to_string(need / 4 + 10800).c_str(), 1);
+    else
+      unsetenv("ZELK_MEMORY");
+    fs::remove(report);
+    terminal.type((dir / "CITY.ZKD").string() + "\rEKR\x1b" + report + "\r");
+    for (int k = 0; k < 4; ++k) terminal.type(" ");  // a trace warning, ANALYSIS FINISHED
+    zk::runState().proceed = true;
+    state.ResumeTiming();
+    zk::runPrincipalCoordinates();
+    state.PauseTiming();
+    state.counters["work_files"] = zk::fitsInMemory ? 0 : 1;
+    platform::screen().attach(nullptr);
+    state.ResumeTiming();
+  }
+  const std::string text = readAll(report);
+  if (!paged) memoryReport(n) = text;
+  if (paged && !memoryReport(n).empty()) state.counters["same_report"] = text == memoryReport(n);
+  state.counters["report_bytes"] = static_cast<double>(text.size());
+  unsetenv("ZELK_MEMORY");
+  platform::setFixedClock(std::nullopt);
+  fs::remove_all(dir);
+}
+
+BENCHMARK(BM_PrincipalCoordinatesRun)
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 BENCHMARK(BM_PrincipalCoordinates)
     ->Args({200, 1})
     ->Args({500, 1})
