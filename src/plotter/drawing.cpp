@@ -54,6 +54,7 @@ int DrawingBackend::drawTree(PlotTree& tree, const PlotParameters& p, std::ostre
   routes.printer = &printer_;
   routes.screen = &screen_;
   routes.board = &board_;
+  routes.postScript = &postScript_;
   DeviceDriver device(p, tree.extent, routes);
   if (const int rc = device.startDevice(); rc != 0) return rc;
   const StrokeFont* font = fontLoaded_ && tree.hasLabels ? &font_ : nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/printer.h"
 #include "plotter/board.h"
+#include "plotter/device.h"
 #include "plotter/font.h"
 #include "plotter/plot_backend.h"
 
@@ -44,6 +45,7 @@ class DrawingBackend : public PlotBackend {
   platform::GraphicsScreen& screen_;
   platform::Printer printer_{"KLADOS_PRINTER", "KLADOS.PRN"};
   ProcessorBoard board_ = ProcessorBoard::toFile();
+  PostScriptDocument postScript_;  // the PostScript pages of this run's destination
   StrokeFont font_;
   bool fontLoaded_ = false;
   int fontNumber_ = 1;

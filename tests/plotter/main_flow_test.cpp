@@ -384,7 +384,8 @@ TEST(KladosProgram, EndToEndLabelledTreesWithFont) {
                             " DRAWING OF DIAGRAM BEGINS\n DRAWING OF DIAGRAM COMPLETED\n" +
                             cycle() + " EXECUTION TERMINATED\n");
   std::string plot = dir.read("out.ps");
-  EXPECT_EQ(plot.substr(0, 30), " 1 setlinecap 1 setlinejoin \r\n");
+  EXPECT_EQ(plot.substr(0, 16), "%!PS-Adobe-3.0\r\n");
+  EXPECT_NE(plot.find("%%Page: 1 1\r\n 1 setlinecap 1 setlinejoin \r\n"), std::string::npos);
   // Two pages, one per tree.
   std::size_t first = plot.find("showpage");
   ASSERT_NE(first, std::string::npos);
