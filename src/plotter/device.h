@@ -70,7 +70,7 @@ class DeviceDriver : public Pen {
   [[nodiscard]] int startDevice();
   void movePen(bool down, double x, double y) override;
   // Pen 1 (branches) or 2 (labels); devices without pens ignore it.
-  void selectPen(int pen);
+  void selectPen(int pen) override;
   // The printer's end codes or the device's end step (device 4 waits for a
   // key and returns to text mode).
   void endDevice();

@@ -49,6 +49,7 @@ enum class Label {
   ST,
   RE,
   BI,
+  SC,
 };
 
 struct LabelInfo {
@@ -57,7 +58,7 @@ struct LabelInfo {
   Kind kind;
 };
 
-// The 32 labels in table order.
+// The 32 labels in table order, then the additions.
 constexpr LabelInfo kLabels[] = {
     {"PL", Label::PL, Kind::Letter}, {"DI", Label::DI, Kind::Letter},
     {"VE", Label::VE, Kind::Letter}, {"HO", Label::HO, Kind::Letter},
@@ -75,6 +76,7 @@ constexpr LabelInfo kLabels[] = {
     {"SE", Label::SE, Kind::YesNo},  {"SI", Label::SI, Kind::YesNo},
     {"PR", Label::PR, Kind::Letter}, {"ST", Label::ST, Kind::YesNo},
     {"RE", Label::RE, Kind::YesNo},  {"BI", Label::BI, Kind::YesNo},
+    {"SC", Label::SC, Kind::YesNo},  // the scale bar, an addition to the 32
 };
 
 const LabelInfo* findLabel(char a, char b) {
@@ -280,6 +282,16 @@ void deriveValues(PlotParameters& p) {
   p.restoreLabelSize();
 }
 
+void usePostScriptPage(PlotParameters& p) {
+  if (p.device != PlotDevice::PostScript || p.printerSelected) {
+    const double rotation = p.rotation;
+    applyDevicePreset(p, 'L');
+    p.rotation = rotation;
+  }
+  p.printerSelected = false;
+  deriveValues(p);
+}
+
 ParameterResult readParameters(std::istream& in, PlotParameters& p, Console& console,
                                const ScreenProber& probe) {
   ParameterResult result;
@@ -473,6 +485,9 @@ ParameterResult readParameters(std::istream& in, PlotParameters& p, Console& con
         break;
       case Label::BI:
         setYesNo(p.printerService, c);
+        break;
+      case Label::SC:
+        setYesNo(p.scaleBar, c);
         break;
       default:
         break;
