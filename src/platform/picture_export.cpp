@@ -279,8 +279,9 @@ struct Picture::Impl {
       const double dpi =
           options.dotsPerInch > 0 && std::isfinite(options.dotsPerInch) ? options.dotsPerInch : 300;
       const double scale = dpi / 72;
-      const int w = std::max(1, static_cast<int>(std::ceil(width * scale)));
-      const int h = std::max(1, static_cast<int>(std::ceil(height * scale)));
+      // Whole pixels covering the page (a hair of rounding error is no pixel).
+      const int w = std::max(1, static_cast<int>(std::ceil(width * scale - 1e-6)));
+      const int h = std::max(1, static_cast<int>(std::ceil(height * scale - 1e-6)));
       surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     }
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return io::HardwareFailure;

@@ -315,7 +315,8 @@ class Run {
     int ioResult = 0;
     std::optional<long long> k = askTreeNumber(ioResult);
     if (!k) {
-      exitCode = ioResult;
+      // The input ended: done, unless nothing has been drawn at all.
+      exitCode = ioResult != 0 ? ioResult : drawn_ == 0 ? kFailed : kEnd;
       return -1;
     }
     if (*k < 1) return 0;
