@@ -27,8 +27,8 @@ class PlotBackend;
 // when it stopped on an error it reports in its own words (a missing font, an
 // invalid tree number, a rejected parameter line, a faulty translation
 // table, a graphics error) or because the input ended while a file name was
-// asked for, or before any tree was drawn; the I/O result (2..162) after an input/output error report;
-// 255 after a user break (Ctrl-C, SIGTERM, SIGHUP).
+// asked for, or before any tree was drawn; the I/O result (2..162) after an input/output error
+// report; 255 after a user break (Ctrl-C, SIGTERM, SIGHUP).
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitStopped = 1;
 inline constexpr int kExitUserBreak = 255;

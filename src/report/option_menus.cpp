@@ -4,53 +4,28 @@
 #include <array>
 #include <memory>
 
+#include "core/number_format.h"
+#include "core/program_hooks.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
-#include "report/number_format.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 #include "tui/prompts.h"
+#include "tui/settings_file.h"
 
 namespace zk {
 
 namespace {
-
-HelpPageAction gHelpPage = nullptr;
-ProgramDefaultsAction gProgramDefaults = nullptr;
 
 // Help pages of the items every defaults menu has.
 constexpr int kHelpPrintedOutput = 7, kHelpProgramDefaults = 16, kHelpQuit = 6, kHelpRun = 9,
               kHelpSave = 4, kHelpQuitMenu = 5;
 // Help pages of the minimum eigenvalue list, items 1..4.
 constexpr int kHelpMinEigenvalueFirst = 108;
-
-// Adds 1 to the menu level while a menu is open.
-Menu pickOneMenu(int top, int left, int minWidth, int minHeight, int column,
-                 const std::vector<std::string>& texts) {
-  Menu m;
-  for (const std::string& t : texts) m.add(t);
-  for (int i = 1; i <= m.itemCount; ++i) m.items[i].col = column;
-  m.top = top;
-  m.left = left;
-  m.minWidth = minWidth;
-  m.minHeight = minHeight;
-  m.frameChars = kFrameChoice;
-  m.hasHelp = false;
-  return m;
-}
-
-// Shows a pick-one menu without help and returns the chosen item, or 0 for
-// Escape and F1 (these menus have no help page).
-int pickOne(Menu& m) {
-  MenuLevel level;
-  showMenu(m, false);
-  const int r = selectMenu(m, true);
-  return r > 0 ? r : 0;
-}
 
 struct PrintoutItem {
   std::string label;  // with its letter, up to "Default: "
@@ -127,11 +102,8 @@ ReportOpening openReportFor(Report& report, const ReportHeaderFacts& facts) {
 
 }  // namespace
 
-void setHelpPageAction(HelpPageAction action) { gHelpPage = action; }
-void setProgramDefaultsAction(ProgramDefaultsAction action) { gProgramDefaults = action; }
-
 void showHelpPageOf(int page) {
-  if (page > 0 && gHelpPage) gHelpPage(page);
+  if (page > 0 && programHooks().helpPage) programHooks().helpPage(page);
 }
 
 std::string destinationText(int d) {
@@ -175,7 +147,7 @@ std::string defaultsItemText(char letter, const std::string& label, const std::s
 void chooseOutputDestination() {
   Settings& st = settings();
   Menu m = pickOneMenu(
-      11, 31, 20, 7, 3,
+      {11, 31, 20, 7, 3, "", false},
       {"F - File", "P - Printer", "I - File & Screen", "R - Printer & Screen", "S - Screen Only"});
   m.selected = std::clamp<int>(st.outputDestination, 1, 5);
   const int r = pickOne(m);
@@ -207,8 +179,7 @@ void choosePrintoutOptions() {
     m = Menu{};
     for (const std::string& t : texts) m.add(t);
     const int n = m.itemCount;
-    m.items[n - 1].row = n + 1;  // Quit and Save after a blank row
-    m.items[n].row = n + 2;
+    m.gapBeforeLast(2);  // Quit and Save after a blank row
     m.menuTitle = "Choose Printout Options";
     m.top = 10;
     m.left = 14;
@@ -250,7 +221,7 @@ void chooseMatrixFormat() {
                                     "O - Lower Half Matrix, With Diagonal", "F - Full Matrix"};
   if (distances) texts.push_back("N - No Matrix Output");
   const int count = static_cast<int>(texts.size());
-  Menu m = pickOneMenu(13, 23, 40, count + 2, 4, texts);
+  Menu m = pickOneMenu({13, 23, 40, count + 2, 4, "", false}, texts);
   m.selected = st.matrixFormat >= 1 && st.matrixFormat <= count ? st.matrixFormat : 1;
   const int r = pickOne(m);
   if (r >= 1 && r <= count) st.matrixFormat = static_cast<uint8_t>(r);
@@ -313,7 +284,7 @@ void chooseMinimumEigenvalue() {
 
 void chooseTransformation() {
   Settings& st = settings();
-  Menu m = pickOneMenu(14, 28, 28, 8, 5,
+  Menu m = pickOneMenu({14, 28, 28, 8, 5, "", false},
                        {"T - Log Base 10", "E - Log Base e", "W - Log Base 2", "S - Square-Root",
                         "R - Centered Logratio", "N - No Transformation"});
   m.selected = std::clamp<int>(st.transform, 1, 6);
@@ -325,10 +296,7 @@ void chooseTransformation() {
 std::string defaultOutputName(const std::string& inputName) {
   // The stem ends at the first "." of the file's own name: a "." in a
   // directory name (/home/ann/v1.2/DUNE.ZKS) must not cut the path short.
-  const std::size_t slash = inputName.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = inputName.find('.', nameStart);
-  const std::string stem = inputName.substr(0, dot);
+  const std::string stem = platform::fileStem(inputName);
   const int a = runState().currentAnalysis;
   const bool matrixInput = a == analysis::PrincipalCoordinates || a == analysis::Cluster;
   return stem + (matrixInput ? settings().matrixOutputExt : settings().outputExt);
@@ -351,7 +319,7 @@ void buildDefaultsMenu(AnalyticalDefaults& d) {
   m.add(d.quitText);
   m.add(d.runText);
   m.add("S - Save New Defaults");
-  for (int i = m.itemCount - 3; i <= m.itemCount; ++i) m.items[i].row = i + 2;
+  m.gapBeforeLast(4);
   m.menuTitle = d.title;
   m.top = d.top;
   m.left = d.left;
@@ -414,7 +382,7 @@ DefaultsChoice runAnalyticalDefaults(AnalyticalDefaults& d, Report& report,
         page = ownItem(item).helpPage;
       showHelpPageOf(page);
     } else if (r == programDefaults) {
-      if (gProgramDefaults) gProgramDefaults();
+      if (programHooks().programDefaults) programHooks().programDefaults();
     } else if (r == save) {
       saveSettings();
     } else if (r < first) {

@@ -7,6 +7,9 @@
 #include <clocale>
 #include <cstdio>
 
+#include "core/program_hooks.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/curses_terminal.h"
 #include "platform/io_result.h"
@@ -16,16 +19,16 @@
 #include "platform/system.h"
 #include "report/title_box.h"
 #include "shell/exit_handler.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
+#include "tui/help.h"
+#include "tui/help_pages.h"
+#include "tui/io_check.h"
+#include "tui/settings_file.h"
 
 namespace zk {
 
 namespace {
-MenuAction gActions[11] = {};
 HelpAction gHelp = nullptr;
 constexpr uint64_t kMinimumFreeMemory = 20900;
 
@@ -44,9 +47,15 @@ std::string twoDigits(int v) {
 }  // namespace
 
 void setMenuAction(int item, MenuAction action) {
-  if (item >= 1 && item <= 10) gActions[item] = action;
+  if (item >= 1 && item <= 10) programHooks().menuActions[static_cast<std::size_t>(item)] = action;
 }
 void setMainHelpAction(HelpAction action) { gHelp = action; }
+
+void installHelp() {
+  // Item 0 is the title screen's F1.
+  setMainHelpAction([](int item) { item == 0 ? showGeneralInformation() : mainMenuHelp(item); });
+  programHooks().helpPage = showHelpPage;
+}
 
 void buildMainMenu(Menu& m) {
   m = Menu{};
@@ -56,7 +65,7 @@ void buildMainMenu(Menu& m) {
         "F - Diversity", "M - Manipulate Data", "P - Change Program Defaults", "Q - Quit ZELK ",
         "S - Change Drive or Subdirectory"})
     m.add(t);
-  for (int i = 7; i <= 10; ++i) m.items[i].row = i + 2;  // a blank row before the utilities
+  m.gapBeforeLast(4);  // a blank row before the utilities
   m.menuTitle = "Choose analysis desired  - \x18\x19";
   m.top = 9;
   m.left = 22;
@@ -92,7 +101,7 @@ void startUp() {
   checkIo(platform::changeDirectory(run.programDir));
   run.programDir = platform::currentDirectory();
   st.dataPath = run.programDir;
-  run.helpPath = joinPath(run.programDir, "ZELK.HLP");
+  run.helpPath = findHelpFile(run.programDir, platform::executablePath());
   run.configPath = joinPath(run.programDir, "ZELK.CNF");
 
   // File handles: three at once must be available.
@@ -216,7 +225,9 @@ int mainLoopPass() {
     s.setWindow(1, 11, platform::kScreenColumns, platform::kScreenRows);
     s.clearWindow();
   }
-  if (r >= 1 && r <= 10 && gActions[r]) gActions[r]();
+  if (r >= 1 && r <= 10) {
+    if (const MenuAction action = programHooks().menuActions[static_cast<std::size_t>(r)]) action();
+  }
   return r;
 }
 
@@ -256,6 +267,7 @@ int runZelkshar() {
   }
   platform::screen().attach(terminal.get());
   installExitHandler();
+  installHelp();
   startUp();
   showTitleScreen();
   runState().menuLevel = 1;

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,10 @@
 #include <functional>
 #include <sstream>
 
+#include "core/run_state.h"
 #include "headless_screen.h"
 #include "platform/process.h"
-#include "shell/run_state.h"
+#include "tui/settings_file.h"
 
 namespace zk {
 namespace {
