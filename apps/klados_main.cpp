@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/graphics_screen.h"
 #include "platform/picture_export.h"
 #include "platform/process.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   // Fonts: the current directory, then $KLADOS_FONTS, then the resources
   // installed beside the program.
   options.fontDirectories.push_back({platform::getEnv("KLADOS_FONTS"), "KLADOS_FONTS"});
-  if (const std::string dir = platform::executableDirectory(); !dir.empty()) {
+  if (const std::string dir = platform::directoryPart(platform::executablePath()); !dir.empty()) {
     options.fontDirectories.push_back({dir + "/resources", "beside the program"});
   }
 

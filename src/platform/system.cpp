@@ -40,16 +40,6 @@ bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
 bool stdinIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
-std::string executableDirectory() {
-  std::vector<char> buf(4096);
-  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return {};
-  std::string path(buf.data(), static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 KeyWait waitForTerminalKey() {
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return KeyWait::Failed;

@@ -16,9 +16,6 @@ std::string executablePath();
 bool stdoutIsTerminal();
 // True when standard input is a terminal.
 bool stdinIsTerminal();
-// The directory of the running program (from /proc/self/exe); empty when
-// it cannot be found.
-std::string executableDirectory();
 
 enum class KeyWait { Pressed, EndOfInput, Failed };
 // Waits for one key on the terminal at standard input and takes it (with the
