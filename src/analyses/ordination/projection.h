@@ -19,6 +19,9 @@ namespace zk {
 // Called with each row i = 1..rowCount before it is computed.
 using RowProgress = std::function<void(int row)>;
 
+// Memory for the packed buffers when the caller names none.
+inline constexpr int64_t kDefaultProductBytes = int64_t{32} << 20;
+
 // product(i, c) = sum over j = 1..inner of axes(j, c) * rows(i, j) (j
 // ascending, from 0), for rows i = 1..rowCount and for the columns
 // c = axis(1) .. axis(axesWanted) of the axisCount columns of `axes`, where
