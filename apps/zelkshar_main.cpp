@@ -1,6 +1,7 @@
 #include "analyses/cluster/cluster_analysis.h"
 #include "analyses/distance/distance_analysis.h"
 #include "analyses/diversity/diversity_analysis.h"
+#include "analyses/ordination/principal_components.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "shell/main_loop.h"
@@ -9,6 +10,7 @@
 int main() {
   zk::setMenuAction(zk::analysis::ChangeDirectory,
                     [] { zk::enterDrivePath(zk::settings().dataPath); });
+  zk::setMenuAction(zk::analysis::PrincipalComponents, zk::runPrincipalComponents);
   zk::setMenuAction(zk::analysis::Distances, zk::runDistanceAnalysis);
   zk::setMenuAction(zk::analysis::Cluster, zk::runClusterAnalysis);
   zk::setMenuAction(zk::analysis::Diversity, zk::runDiversityAnalysis);
