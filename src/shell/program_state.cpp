@@ -4,6 +4,7 @@
 #include "analyses/distance/distance_menus.h"
 #include "analyses/diversity/diversity_menus.h"
 #include "analyses/ordination/ordination_state.h"
+#include "analyses/ordination/principal_components.h"
 #include "core/io_state.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -27,6 +28,7 @@ void resetProgramState() {
   lastInputStem().clear();
   fitsInMemory = false;
   mainMenu().selected = 1;
+  resetPrincipalComponentsDefaults();
   resetDiversityDefaults();
   resetDistanceDefaults();
   resetClusterDefaults();

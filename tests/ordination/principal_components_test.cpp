@@ -37,7 +37,6 @@ class PrincipalComponentsRun : public AnalysisRunTest {
   void SetUp() override {
     startAnalysis(analysis::PrincipalComponents, platform::DateTime{1990, 1, 1, 1, 9, 5, 3, 0},
                   "090503", "pca");
-    principalComponentsDefaults().menu.selected = 1;
     settings().outputDestination = 1;  // File
     settings().recomputeDerived();
     fs::copy_file(ZK_FIXTURE_DIR "/BOG.ZKS", dir / "BOG.ZKS");
@@ -62,7 +61,7 @@ class PrincipalComponentsRun : public AnalysisRunTest {
     else
       ::unsetenv("ZELK_MEMORY");
     fs::remove(dir / (name + ".OUT"));
-    terminal.screens.clear();
+    terminal.snapshots.clear();
     type((dir / name).string() + "\r" + menuKeys + "R\r ");
     runAnalysis(runPrincipalComponents);
     EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
@@ -215,7 +214,7 @@ TEST_F(PrincipalComponentsRun, EdgeCasesFinishWithoutNaN) {
     settings().centerData = c.center;
     settings().standardizeData = c.standardize;
     settings().minEigenvalue = kEigenAll;
-    terminal.screens.clear();
+    terminal.snapshots.clear();
     type((dir / "EDGE").string() + "\rR\r ");
     runAnalysis(runPrincipalComponents);
     EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
@@ -245,7 +244,7 @@ TEST_F(PrincipalComponentsRun, BadDataSkipToTheEnd) {
     SCOPED_TRACE(memory);
     if (*memory) ::setenv("ZELK_MEMORY", memory, 1);
     // The bad number: its message waits for a key.
-    terminal.screens.clear();
+    terminal.snapshots.clear();
     fs::remove(dir / "BAD.OUT");
     type((dir / "BAD").string() + "\rR\r  ");
     runAnalysis(runPrincipalComponents);
@@ -259,7 +258,7 @@ TEST_F(PrincipalComponentsRun, BadDataSkipToTheEnd) {
     settings().transform = 5;
     settings().recomputeDerived();
     const std::string logRatio = runFile("NEGATIVE", "", memory);
-    EXPECT_TRUE(terminal.sawText("**ERROR**")) << terminal.screens.back();
+    EXPECT_TRUE(terminal.sawText("**ERROR**")) << terminal.snapshots.back().text();
     settings().transform = 6;
     settings().recomputeDerived();
     EXPECT_EQ(logRatio.find("MATRIX"), std::string::npos);

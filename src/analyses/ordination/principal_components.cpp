@@ -305,6 +305,10 @@ AnalyticalDefaults& principalComponentsDefaults() {
   return defaults;
 }
 
+void resetPrincipalComponentsDefaults() {
+  principalComponentsDefaults() = makePrincipalComponentsDefaults();
+}
+
 void runPrincipalComponents() {
   runState().sortedRereadPending = false;
   AnalysisRun run(analysis::PrincipalComponents);

@@ -24,6 +24,8 @@ namespace zk {
 // 55 x 14): O, F transform, T transpose, C centre, D standardize, E minimum
 // eigenvalue, A accuracy, then P, Q, R, S. The record lives for the program.
 AnalyticalDefaults& principalComponentsDefaults();
+// The menu as at program start (no remembered choice).
+void resetPrincipalComponentsDefaults();
 
 // The whole analysis from the input file prompt to "ANALYSIS FINISHED";
 // returns to the main menu in every case.
