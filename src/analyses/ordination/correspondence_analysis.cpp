@@ -289,6 +289,8 @@ AnalyticalDefaults& correspondenceDefaults() {
   return defaults;
 }
 
+void resetCorrespondenceDefaults() { correspondenceDefaults() = makeDefaults(); }
+
 Menu weightingMenu() {
   Menu m;
   for (const char* text : {"N - No weighting", "P - Adjust to percentage ",
