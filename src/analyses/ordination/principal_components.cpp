@@ -69,14 +69,6 @@ void drawScatterplots(Report& report, BigArray& points, const std::vector<std::s
 }
 // ---------------------------------------------------------------------------
 
-// "AXIS 1", "AXIS 2", ...: the axis label table grows to `count` entries.
-const std::vector<std::string>& axisLabels(int count) {
-  std::vector<std::string>& labels = runState().axisLabels;
-  for (int k = static_cast<int>(labels.size()) + 1; k <= count; ++k)
-    labels.push_back("AXIS " + std::to_string(k));
-  return labels;
-}
-
 // Memory for the packed buffers of the products and the loadings: what the
 // arrays leave when they fit in memory, else a quarter of the free memory.
 int64_t productBytes(const AnalysisRun& run) {
