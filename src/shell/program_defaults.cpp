@@ -176,7 +176,8 @@ void applyColours() {
 // --- Data and work-file directories ------------------------------------------
 
 // The work-file directory prompt until an empty or unchanged answer, or a
-// directory that exists and is writable.
+// directory that exists and is writable and whose full name fits in 80
+// characters.
 void enterWorkDirectory() {
   auto& s = platform::screen();
   Settings& st = settings();
@@ -189,7 +190,9 @@ void enterWorkDirectory() {
     editLine(answer, kPathCapacity);
     if (answer.empty() || answer == current) return;
     expandPath(answer);
-    if (driveReady(answer)) {
+    // ZELK.CNF keeps 80 characters of the directory: a longer one would be
+    // cut short at the next start.
+    if (answer.size() <= kPathCapacity && driveReady(answer)) {
       st.workDrive = answer;
       return;
     }

@@ -410,10 +410,15 @@ TEST_F(ProgramDefaults, DataAndWorkFileDirectories) {
   EXPECT_TRUE(saw("New data file drive\\path - " + dir_ + "/sub"));
   EXPECT_TRUE(saw("Invalid drive specification or no disk present, try again..."));
 
+  // A directory whose full name would not fit in ZELK.CNF is refused too.
+  const std::string deep = dir_ + "/" + std::string(40, 'd') + "/" + std::string(40, 'e');
+  std::filesystem::create_directories(deep);
+  type("P\x1b\r\x1b" + deep + "\r\x1b\r");
   // Esc then Enter at the work-file prompt keeps the directory set before.
   type("P\x1b\r\x1b\rQ");
   runMenu();
   EXPECT_EQ(settings().workDrive, dir_ + "/work");
+  EXPECT_EQ(rec.bells() - bells, 2);
 }
 
 TEST_F(ProgramDefaults, SaveWritesAndRereadReadsTheConfigurationFile) {
