@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/io_result.h"
 #include "platform/system.h"
@@ -287,6 +289,25 @@ int InputFile::close() {
 
 // --- OutputFile ------------------------------------------------------------
 
+namespace {
+
+std::vector<std::string>& pendingTemporaries() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+void forgetTemporary(const std::string& name) {
+  auto& names = pendingTemporaries();
+  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+}
+
+}  // namespace
+
+void removePendingTemporaries() {
+  for (const std::string& name : pendingTemporaries()) ::unlink(name.c_str());
+  pendingTemporaries().clear();
+}
+
 OutputFile::~OutputFile() { close(); }
 
 int OutputFile::create(const std::string& path) {
@@ -297,6 +318,27 @@ int OutputFile::create(const std::string& path) {
   fd_ = fd;
   path_ = path;
   len_ = 0;
+  return io::Ok;
+}
+
+int OutputFile::createReplacing(const std::string& path) {
+  close();
+  const std::string dir = directoryPart(path);
+  std::string name = (dir.empty() ? std::string() : dir + "/") + "." + baseName(path) + ".XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? io::PathNotFound : openFailure(path, errno);
+  // The permissions a plain create would give (mkostemp makes 0600).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  fd_ = fd;
+  path_ = path;
+  temporary_ = buffer.data();
+  failure_ = io::Ok;
+  len_ = 0;
+  pendingTemporaries().push_back(temporary_);
   return io::Ok;
 }
 
@@ -314,6 +356,7 @@ int OutputFile::flush() {
     done += static_cast<std::size_t>(n);
   }
   len_ = 0;
+  if (result != io::Ok && failure_ == io::Ok) failure_ = result;
   return result;
 }
 
@@ -337,9 +380,29 @@ int OutputFile::write(std::string_view bytes) {
 int OutputFile::close() {
   if (fd_ < 0) return io::Ok;
   int result = flush();
+  if (!temporary_.empty() && result == io::Ok && ::fdatasync(fd_) != 0)
+    result = ioResultFromErrno(errno);
   if (::close(fd_) != 0 && result == io::Ok) result = ioResultFromErrno(errno);
   fd_ = -1;
+  if (temporary_.empty()) return result;
+  if (result == io::Ok) result = failure_;
+  if (result == io::Ok && ::rename(temporary_.c_str(), path_.c_str()) != 0)
+    result = ioResultFromErrno(errno);
+  if (result != io::Ok) ::unlink(temporary_.c_str());
+  forgetTemporary(temporary_);
+  temporary_.clear();
   return result;
+}
+
+void OutputFile::discard() {
+  if (fd_ < 0) return;
+  len_ = 0;
+  ::close(fd_);
+  fd_ = -1;
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  forgetTemporary(temporary_);
+  temporary_.clear();
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/system.h"
 #include "report/report.h"
@@ -136,6 +137,9 @@ void exitHandler(int exitCode, const platform::FaultLocation* fault) {
   normalCursor();
   s.setTextAttr(gStartAttr);
   closeOpenReports();
+  // Matrix, tree and data files half-written by a stopped run go; the files
+  // they were to replace stay as they were.
+  platform::removePendingTemporaries();
   // Work files are removed quietly here: a failure cannot be reported any more.
   for (int i = 0; i < 4; ++i) {
     if (runState().workFileNames[i].empty()) continue;
