@@ -29,6 +29,8 @@ namespace zk {
 
 namespace {
 
+DataEditorFunction dataEditor = runDataEditor;
+
 constexpr int kEditorPageSide = 21;  // the page side of the editor's largest arrays
 const std::string kBlankLabel(kMaxLabelLength, ' ');
 
@@ -202,6 +204,8 @@ void writeNewFile(AnalysisRun& run, BigArray& values) {
 
 }  // namespace
 
+void setDataEditor(DataEditorFunction editor) { dataEditor = editor ? editor : runDataEditor; }
+
 int editorColumnLimit(int maxRows) {
   const int pagesDown = std::max(maxRows, 0) / kEditorPageSide + 1;
   const int pagesAcross = bigarray::kMaxPages / pagesDown;
@@ -257,7 +261,7 @@ void runDataManipulation() {
   if (ready && options.editing) {
     if (st.transposeData) std::swap(maxRows, maxColumns);  // the data were read transposed
     s.fullWindow();
-    runDataEditor(data, values, maxRows, maxColumns);
+    dataEditor(data, values, maxRows, maxColumns);
     if (state.proceed) s.clearWindow();
   } else if (ready) {
     writeNewFile(run, values);

@@ -6,6 +6,15 @@
 
 namespace zk {
 
+class BigArray;
+struct DataSet;
+
+// The spreadsheet editor data manipulation hands the data to in its editing
+// run: runDataEditor unless replaced (tests put a recorder here). Null puts
+// runDataEditor back.
+using DataEditorFunction = void (*)(DataSet& data, BigArray& values, int maxRows, int maxColumns);
+void setDataEditor(DataEditorFunction editor);
+
 // The main-menu action (proceed true and currentAnalysis 7 on entry).
 //   1. The transformation and transposition settings are saved and set to
 //      none and off for the run (put back at its end); the drop options and
