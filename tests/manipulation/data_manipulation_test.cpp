@@ -184,6 +184,37 @@ TEST_F(DataManipulation, TheCentredLogRatioLeavesTheConversionOut) {
   EXPECT_EQ(files[0].find("100"), std::string::npos);
 }
 
+// Print Transformed Data shows the table on the screen; data manipulation
+// has no report file to send it to.
+TEST_F(DataManipulation, ATransformedTableIsShownOnTheScreen) {
+  settings().printTransformedData = true;
+  type(path("SPECIES") + "\rFSR" + path("ROOT") + "\r\r ");
+  run();
+  EXPECT_TRUE(runState().proceed);
+  EXPECT_TRUE(terminal.sawText("DATA SQUARE-ROOT TRANSFORMED"));
+  const std::string file = readFile(dir / "ROOT.ZKS");
+  EXPECT_NE(file.find("Notonect     3.162         0     1.581         2 \n"), std::string::npos)
+      << file;
+}
+
+// Dropping every row (or a new file run without the editor) leaves nothing
+// to write: the user is told, and no file is made.
+TEST_F(DataManipulation, NothingIsWrittenWhenNoRowOrColumnIsLeft) {
+  writeFile(dir / "ZERO.ZKS", "*L 2 2 nothing\nA B\nR1 0 0\nR2 0 0\n");
+  type(path("ZERO") + "\rZR" + path("NONE") + "\r\r ");
+  run();
+  EXPECT_TRUE(
+      terminal.sawText("No rows or no columns are left to write; the new file is not written."));
+  EXPECT_FALSE(fs::exists(dir / "NONE.ZKS"));
+  EXPECT_EQ(temporariesLeft(), 0);
+
+  type(path("BRANDNEW") + "\rYR" + path("NONE") + "\r\r ");  // created, then run
+  run();
+  EXPECT_FALSE(fs::exists(dir / "NONE.ZKS"));
+  EXPECT_FALSE(fs::exists(dir / "BRANDNEW.ZKS"));
+  EXPECT_EQ(temporariesLeft(), 0);
+}
+
 // --- The hand-over to the data editor ----------------------------------------
 
 struct EditorCall {

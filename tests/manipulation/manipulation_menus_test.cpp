@@ -52,6 +52,9 @@ TEST_F(ManipulationMenus, TheDataManipulationMenu) {
     EXPECT_EQ(r.substr(11, items[k].size()), items[k]) << "row " << 11 + k;
   }
   EXPECT_EQ(cells(23, 10, 20), "[ F1-Help ]");
+  // F1 on E, F, T, C, D, Z shows pages 112 to 117.
+  for (size_t k = 0; k < d.items.size(); ++k)
+    EXPECT_EQ(d.items[k].helpPage, 112 + static_cast<int>(k));
   manipulationOptions().conversionKind = ConversionKind::RangeThrough;
   manipulationOptions().dropZeroElements = true;
   buildDefaultsMenu(d);

@@ -119,6 +119,15 @@ bool prepareEditing(DataSet& data, int& maxRows, int& maxColumns, bool& fromOthe
   return run.proceed;
 }
 
+void nothingLeftToWrite() {
+  auto& s = platform::screen();
+  beep();
+  s.write("\n\n");
+  toggleErrorColour();
+  s.writeLine("No rows or no columns are left to write; the new file is not written.");
+  toggleErrorColour();
+}
+
 // Step 8's drop lists. False when the user left one with Esc.
 bool chooseDroppedRowsAndColumns(DataSet& data, BigArray& values, DropFlags& dropped) {
   pushWindow(5, true);
@@ -188,6 +197,12 @@ void writeNewFile(AnalysisRun& run, BigArray& values) {
     return;
   }
   if (state.proceed && options.dropZeroElements) dropZeroTotals(data, dropped);
+  if (state.proceed && (dropped.rowsKept(data.rows) < 1 || dropped.columnsKept(data.columns) < 1)) {
+    // A file of no rows or no columns is one no analysis can read.
+    nothingLeftToWrite();
+    out.discard();
+    return;
+  }
   if (state.proceed && st.transformActive) transformData(run.report(), values, nullptr, data);
   if (state.proceed && options.conversionKind != ConversionKind::None &&
       st.transform != static_cast<uint8_t>(TransformKind::CentredLogRatio))
@@ -225,6 +240,9 @@ void runDataManipulation() {
 
   AnalysisRun run(analysis::ManipulateData);
   if (!run.openInput() || !run.chooseOptions(manipulationDefaults())) return;
+  // No report file: what the transformation prints (Print Transformed Data)
+  // goes to the screen alone.
+  run.report().open(makeNullSink());
   auto& s = platform::screen();
   RunState& state = runState();
   DataSet& data = run.data();

@@ -28,10 +28,13 @@ void setDataEditor(DataEditorFunction editor);
 //   7. Editing: the spreadsheet editor, which saves the file itself.
 //   8. Otherwise the output file and its title; the drop lists (Esc in
 //      either ends the run and nothing is written); empty rows and columns
-//      dropped; the transformation; the conversion (not under the centred
-//      log-ratio); then the new file, written beside its name and put in its
-//      place only when complete, so a run that stops leaves an existing file
-//      as it was and no empty or partial file behind.
+//      dropped (when no row or no column is left, the user is told and
+//      nothing is written); the transformation; the conversion (not under
+//      the centred log-ratio); then the new file, written beside its name
+//      and put in its place only when complete, so a run that stops leaves
+//      an existing file as it was and no empty or partial file behind.
+//      There is no report file: a transformed table asked for is shown on
+//      the screen.
 //   9. The array disposed of, the work file deleted, the files closed.
 void runDataManipulation();
 
