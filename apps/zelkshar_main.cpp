@@ -1,6 +1,7 @@
 #include "analyses/cluster/cluster_analysis.h"
 #include "analyses/distance/distance_analysis.h"
 #include "analyses/diversity/diversity_analysis.h"
+#include "analyses/manipulation/data_manipulation.h"
 #include "analyses/ordination/correspondence_analysis.h"
 #include "analyses/ordination/principal_components.h"
 #include "analyses/ordination/principal_coordinates.h"
@@ -22,5 +23,6 @@ int main() {
   zk::setMenuAction(zk::analysis::Diversity, zk::runDiversityAnalysis);
   zk::setMenuAction(zk::analysis::ProgramDefaults, zk::programDefaultsMenu);
   zk::programHooks().programDefaults = zk::programDefaultsMenu;
+  zk::setMenuAction(zk::analysis::ManipulateData, zk::runDataManipulation);
   return zk::runZelkshar();
 }
