@@ -1,6 +1,7 @@
 #include "analyses/cluster/cluster_analysis.h"
 #include "analyses/distance/distance_analysis.h"
 #include "analyses/diversity/diversity_analysis.h"
+#include "analyses/manipulation/data_manipulation.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "shell/main_loop.h"
@@ -12,5 +13,6 @@ int main() {
   zk::setMenuAction(zk::analysis::Distances, zk::runDistanceAnalysis);
   zk::setMenuAction(zk::analysis::Cluster, zk::runClusterAnalysis);
   zk::setMenuAction(zk::analysis::Diversity, zk::runDiversityAnalysis);
+  zk::setMenuAction(zk::analysis::ManipulateData, zk::runDataManipulation);
   return zk::runZelkshar();
 }

@@ -3,6 +3,7 @@
 #include "analyses/cluster/cluster_menus.h"
 #include "analyses/distance/distance_menus.h"
 #include "analyses/diversity/diversity_menus.h"
+#include "analyses/manipulation/manipulation_menus.h"
 #include "analyses/ordination/ordination_state.h"
 #include "core/io_state.h"
 #include "core/run_state.h"
@@ -30,6 +31,7 @@ void resetProgramState() {
   resetDiversityDefaults();
   resetDistanceDefaults();
   resetClusterDefaults();
+  resetManipulationDefaults();
 }
 
 }  // namespace zk
