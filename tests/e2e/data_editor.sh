@@ -2,8 +2,9 @@
 # The spreadsheet data editor in a real terminal, reached from data
 # manipulation (M): a new file is created and typed in (labels ended by
 # arrows, values), saved with F10; a second session fixes a wrong count with
-# F2 and saves again, which keeps the first file as SHORE.BAK; then diversity
-# (F, Shannon, base e) reads the file and gives the expected table.
+# F2 and saves again, which keeps the first file as SHORE.BAK; a third file
+# starts from SHORE's data and grows a column; then diversity (F, Shannon,
+# base e) reads SHORE and gives the expected table.
 set -eu
 ZELKSHAR=$1
 . "$(dirname "$0")/lib.sh"
@@ -129,6 +130,51 @@ grep -qx "LIMPET          10     2.500 " "$work/SHORE.ZKS" || {
   cat "$work/SHORE.ZKS" >&2
   e2e_fail "the fixed count is not in SHORE.ZKS"
 }
+
+# --- A new file that starts from SHORE ------------------------------------------
+e2e_keys m
+e2e_wait "Enter name of input data file (? for directory):"
+e2e_type "POOLS"
+e2e_keys Enter
+e2e_wait "POOLS.ZKS not found; create this as a new file?"
+e2e_keys y
+e2e_wait "E - Enter/Edit Data"
+e2e_keys e
+e2e_wait "Do you want to do this?"
+e2e_keys y
+e2e_wait "Enter name of input data file (? for directory):"
+e2e_type "SHORE"
+e2e_keys Enter
+e2e_wait "New file name - $work/POOLS.ZKS"
+e2e_wait "Enter maximum number of rows"
+e2e_keys Enter
+e2e_wait "Enter maximum number of columns"
+e2e_keys BSpace
+e2e_type "3"
+e2e_keys Enter
+e2e_wait "Enter title for file:"
+e2e_keys Enter
+e2e_wait "F1:Help  F2:EditCell  F3:RowLab  F4:ColLab  F9:Save  F10:Save & Quit  ESC:Quit"
+sleep 0.3
+# End + Right goes to the last column, Right on to the open one: a third
+# column, then (back on it) its first count.
+key End Right
+key Right
+text SITE3
+key Right
+key Left
+text 4
+key Enter
+e2e_expect_row 1 "            SITE1    SITE2    SITE3"
+e2e_expect_row 2 "MUSSEL     10.000    2.500    4.000"
+e2e_expect_row 3 "LIMPET     10.000    2.500    0.000"
+key F10
+e2e_wait "Choose analysis desired"
+[ "$(head -2 "$work/POOLS.ZKS")" = "$(printf '%s\n' "*L 3 3 Rock pools 1989" "SITE1 SITE2 SITE3 ")" ] ||
+  e2e_fail "POOLS.ZKS does not start as expected: $(head -2 "$work/POOLS.ZKS")"
+grep -qx "MUSSEL          10     2.500         4 " "$work/POOLS.ZKS" || e2e_fail "POOLS row 1"
+[ ! -e "$work/POOLS.BAK" ] || e2e_fail "a new file has no backup"
+grep -qx "LIMPET          10     2.500 " "$work/SHORE.ZKS" || e2e_fail "SHORE.ZKS was changed"
 
 # --- Read by an analysis --------------------------------------------------------
 e2e_keys f
