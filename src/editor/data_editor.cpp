@@ -694,7 +694,10 @@ class DataEditor {
           });
       return first;
     });
-    if (out.ok()) return true;
+    if (out.ok()) {
+      invalidate();  // blank labels were named COL1..., ROW1... as they were written
+      return true;
+    }
     reportSaveFailure(name, out);
     return false;
   }

@@ -437,6 +437,16 @@ TEST_F(DataEditorSave, F9SavesANewFileAndGoesOn) {
   EXPECT_EQ(at(1).row(25), kKeyLine);
 }
 
+TEST_F(DataEditorSave, BlankLabelsGetTheirWrittenNamesOnTheScreenToo) {
+  load(2, 2, {"R1", "        "}, {"A", "        "}, {1, 2, 3, 4});
+  keys({F9});
+  quitKeys();
+  edit();
+  EXPECT_EQ(at(1).row(1), "                A     COL2");
+  EXPECT_EQ(at(1).row(3).substr(0, 8), "ROW2    ");
+  EXPECT_EQ(data.columnLabels, (std::vector<std::string>{"A", "COL2"}));
+}
+
 TEST_F(DataEditorSave, ANewFileTypedInIsReadBackByTheReader) {
   load(0, 0, {}, {});
   data.title = "Pond counts";
