@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/io_result.h"
+#include "platform/process.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -50,6 +51,9 @@ bool wildcard(std::string_view p, std::string_view n) {
 // The I/O result of a failed open: a missing file in a missing directory is
 // "path not found", a missing file in an existing one "file not found".
 int openFailure(const std::string& path, int err) {
+  // A signal that interrupted a blocking open (a FIFO, a slow device) is the
+  // user break, not a failure of the file.
+  if (err == EINTR) checkUserBreak();
   if (err == ENOENT) {
     std::string dir = directoryPart(fullPathName(path));
     return (dir.empty() || isDirectory(dir)) ? io::FileNotFound : io::PathNotFound;
@@ -236,7 +240,10 @@ bool InputFile::fill() {
       len_ = static_cast<std::size_t>(n);
       return true;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      checkUserBreak();
+      continue;
+    }
     if (n < 0 && error_ == 0) error_ = ioResultFromErrno(errno);
     eof_ = true;
     return false;
@@ -323,6 +330,7 @@ int OutputFile::create(const std::string& path) {
   fd_ = fd;
   path_ = path;
   len_ = 0;
+  written_ = 0;
   return io::Ok;
 }
 
@@ -343,17 +351,23 @@ int OutputFile::createReplacing(const std::string& path) {
   temporary_ = buffer.data();
   failure_ = io::Ok;
   len_ = 0;
+  written_ = 0;
   pendingTemporaries().push_back(temporary_);
   return io::Ok;
 }
 
 int OutputFile::flush() {
+  // Long writing loops (matrix files, reports) pass here every 2 KB.
+  checkUserBreak();
   if (fd_ < 0) return io::NotOpen;
   std::size_t done = 0;
   int result = io::Ok;
   while (done < len_) {
     ssize_t n = ::write(fd_, buffer_ + done, len_ - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      checkUserBreak();
+      continue;
+    }
     if (n <= 0) {
       result = n < 0 ? ioResultFromErrno(errno) : io::DiskFull;
       break;
@@ -367,6 +381,7 @@ int OutputFile::flush() {
 
 int OutputFile::write(std::string_view bytes) {
   if (fd_ < 0) return io::NotOpenForOutput;
+  written_ += bytes.size();
   int result = io::Ok;
   while (!bytes.empty()) {
     std::size_t room = sizeof buffer_ - len_;

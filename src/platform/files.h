@@ -162,6 +162,8 @@ class OutputFile {
   [[nodiscard]] int createReplacing(const std::string& path);
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
+  // Bytes handed to write() since the file was created.
+  uint64_t bytesWritten() const { return written_; }
 
   // Appends bytes; the buffer is written out when full. I/O result of that
   // write (101 disk full, ...); after a failure the bytes of the failed
@@ -181,6 +183,7 @@ class OutputFile {
   std::string path_;
   std::string temporary_;  // set while a replacing file is open
   int failure_ = 0;        // the first failed write of a replacing file
+  uint64_t written_ = 0;
   char buffer_[kFileBufferSize];
   std::size_t len_ = 0;
 };

@@ -80,9 +80,9 @@ void openInputFile();
 // is written before `name` is edited, `label` (e.g. "Output file - ") before
 // the accepted name. Leaves `file` created (truncated) and open for writing,
 // with `name` its full name, or runState().proceed false. With `replacing`
-// the file is made beside `name` and takes its place only when closed after
-// every write succeeded (OutputFile::createReplacing): an existing file stays
-// as it was until then.
+// the file is written beside the target and takes its place only when
+// closed complete (OutputFile::createReplacing): for files other programs
+// read.
 void openOutputFile(platform::OutputFile& file, std::string& name, const std::string& prompt,
                     const std::string& label, bool replacing = false);
 
