@@ -1,9 +1,9 @@
 #include "analyses/cluster/cluster_analysis.h"
 #include "analyses/distance/distance_analysis.h"
 #include "analyses/diversity/diversity_analysis.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "shell/main_loop.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/file_prompts.h"
 
 int main() {

@@ -18,12 +18,12 @@
 #include "analyses/distance/coefficient_matrix.h"
 #include "analyses/distance/coefficients.h"
 #include "analyses/distance/matrix_file.h"
+#include "core/settings.h"
 #include "data/matrix_access.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "report/report.h"
 #include "report/table_printer.h"
-#include "shell/settings.h"
 #include "store/big_array.h"
 
 namespace {
@@ -267,7 +267,7 @@ void printedResultMatrix(benchmark::State& state) {
   for (auto _ : state) {
     zk::printMatrix(
         report, labels, labels, [&result](int r, int c) { return zk::getElement(*result, r, c); },
-        kObjects, kObjects, false, false, false, "EUCLIDEAN DISTANCES ", 9, 3);
+        kObjects, kObjects, zk::TableOptions{"EUCLIDEAN DISTANCES ", 9, 3});
   }
 }
 BENCHMARK(printedResultMatrix)

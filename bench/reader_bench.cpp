@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "data/data_reader.h"
 #include "data/data_set.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "store/big_array.h"
 #include "store/work_space.h"
 #include "tui/file_prompts.h"

@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <system_error>
 
+#include "core/run_state.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
+#include "platform/number_grammar.h"
 #include "platform/screen.h"
 #include "report/report.h"
 #include "report/table_printer.h"
 #include "report/title_box.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
 #include "store/big_array.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 #include "tui/prompts.h"
 
 namespace zk {
@@ -363,69 +364,16 @@ bool nextNumber(Scanner& in, double& value, bool matrix) {
   return false;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 bool parseDataNumber(std::string_view text, double& value) {
-  const char* const s = text.data();
-  const size_t n = text.size();
-  size_t i = 0;
-  bool negative = false;
-  if (i < n && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    ++i;
-  }
-  const size_t numberStart = i;
-  size_t digits = 0;
-  while (i < n && isDigit(s[i])) ++i, ++digits;
-  if (i < n && s[i] == '.') {
-    ++i;
-    while (i < n && isDigit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  bool negativeExponent = false;
-  if (i < n && (s[i] == 'E' || s[i] == 'e')) {
-    ++i;
-    if (i < n && (s[i] == '+' || s[i] == '-')) {
-      negativeExponent = s[i] == '-';
-      ++i;
-    }
-    const size_t exponentStart = i;
-    while (i < n && isDigit(s[i])) ++i;
-    if (i == exponentStart) return false;
-  }
-  if (i != n) return false;
-  double magnitude = 0;
-  const auto [end, error] = std::from_chars(s + numberStart, s + n, magnitude);
-  if (error == std::errc::result_out_of_range) {
-    // Within 256 characters only the exponent can carry a number out of
-    // range: a negative one towards 0, a positive one past the largest double.
-    if (!negativeExponent) return false;
-    magnitude = 0;
-  } else if (error != std::errc() || end != s + n) {
-    return false;
-  }
-  value = negative ? -magnitude : magnitude;
-  return true;
+  return platform::parseDecimal(text, value);
 }
 
 bool parseHeaderCount(std::string_view text, int& value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i == text.size()) return false;
-  long v = 0;
-  for (; i < text.size(); ++i) {
-    if (!isDigit(text[i])) return false;
-    v = v * 10 + (text[i] - '0');
-    if (v > 32768) return false;
-  }
-  if (negative) v = -v;
-  if (v > 32767) return false;
+  long long v = 0;
+  if (!platform::parseWholeNumber(text, v, -32768, 32767)) return false;
   value = static_cast<int>(v);
   return true;
 }
@@ -640,8 +588,8 @@ void readMatrixData(DataSet& data, BigArray& target, Report& report) {
   if (set.printData) {
     printMatrix(
         report, data.columnLabels, data.columnLabels,
-        [&target](int r, int c) { return getElement(target, r, c); }, n, n, false, false, false,
-        "INPUT MATRIX", set.resultsColumnWidth, set.resultsDecimals);
+        [&target](int r, int c) { return getElement(target, r, c); }, n, n,
+        resultsTable("INPUT MATRIX"));
   }
 }
 

@@ -34,8 +34,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings.h"
 #include "data/data_set.h"
-#include "shell/settings.h"
 
 namespace zk {
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/settings.h"
 #include "data/matrix_access.h"
-#include "shell/settings.h"
 
 namespace zk {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "data/big_array_matrix.h"
 #include "data/transform.h"
 #include "platform/screen.h"
 #include "report/table_printer.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 
 namespace zk {
@@ -87,8 +87,8 @@ void transformData(Report& report, BigArray& data, BigArray* second, const DataS
   if (st.printTransformedData) {
     printMatrix(
         report, dataSet.columnLabels, dataSet.rowLabels,
-        [&data](int r, int c) { return getElement(data, r, c); }, columns, rows, false, false,
-        false, title, st.resultsColumnWidth, st.resultsDecimals);
+        [&data](int r, int c) { return getElement(data, r, c); }, columns, rows,
+        resultsTable(title));
   } else if (run.currentAnalysis != analysis::ManipulateData) {
     reportOnlyLine(report, title);
   }

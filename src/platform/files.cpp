@@ -103,6 +103,11 @@ std::string baseName(const std::string& path) {
   return k == std::string::npos ? path : path.substr(k + 1);
 }
 
+std::string fileStem(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return path.substr(0, path.find('.', slash == std::string::npos ? 0 : slash + 1));
+}
+
 std::string directoryPart(const std::string& path) {
   std::size_t k = path.rfind('/');
   if (k == std::string::npos) return {};

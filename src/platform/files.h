@@ -25,6 +25,10 @@ namespace platform {
 std::string fullPathName(const std::string& name, const std::string& base = {});
 // The part of a path behind its last "/" (the whole path when there is none).
 std::string baseName(const std::string& path);
+// The path up to the first "." of its own name (behind the last "/"): the
+// stem that default output names are made of ("/a/v1.2/DUNE.ZKS" ->
+// "/a/v1.2/DUNE").
+std::string fileStem(const std::string& path);
 // The part of a path before its last "/" ("/" for a file in the root, empty
 // when there is no "/").
 std::string directoryPart(const std::string& path);

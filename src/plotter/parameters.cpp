@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/io_result.h"
+#include "platform/number_grammar.h"
 #include "plotter/console.h"
 
 namespace klados {
@@ -101,31 +102,7 @@ void setYesNo(bool& field, char c) {
 // A decimal number in the usual notation: optional sign, digits with an
 // optional fraction, optional exponent; nothing else in the word.
 bool parseNumber(std::string_view word, double& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
-  std::size_t mantissaStart = i;
-  std::size_t digits = 0;
-  while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i, ++digits;
-  if (i < word.size() && word[i] == '.') {
-    ++i;
-    while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
-    ++i;
-    if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
-    std::size_t expDigits = 0;
-    while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i, ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  if (i != word.size()) return false;
-  std::string_view body = word.substr(mantissaStart);
-  double v = 0;
-  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-  if (ec != std::errc() || end != body.data() + body.size() || !std::isfinite(v)) return false;
-  value = negative ? -v : v;
-  return true;
+  return platform::parseDecimal(word, value);
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }

@@ -4,23 +4,22 @@
 #include <array>
 #include <memory>
 
+#include "core/number_format.h"
+#include "core/program_hooks.h"
+#include "core/run_state.h"
+#include "core/settings.h"
+#include "tui/settings_file.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
-#include "report/number_format.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 #include "tui/prompts.h"
 
 namespace zk {
 
 namespace {
-
-HelpPageAction gHelpPage = nullptr;
-ProgramDefaultsAction gProgramDefaults = nullptr;
 
 // Help pages of the items every defaults menu has.
 constexpr int kHelpPrintedOutput = 7, kHelpProgramDefaults = 16, kHelpQuit = 6, kHelpRun = 9,
@@ -127,11 +126,8 @@ ReportOpening openReportFor(Report& report, const ReportHeaderFacts& facts) {
 
 }  // namespace
 
-void setHelpPageAction(HelpPageAction action) { gHelpPage = action; }
-void setProgramDefaultsAction(ProgramDefaultsAction action) { gProgramDefaults = action; }
-
 void showHelpPageOf(int page) {
-  if (page > 0 && gHelpPage) gHelpPage(page);
+  if (page > 0 && programHooks().helpPage) programHooks().helpPage(page);
 }
 
 std::string destinationText(int d) {
@@ -325,10 +321,7 @@ void chooseTransformation() {
 std::string defaultOutputName(const std::string& inputName) {
   // The stem ends at the first "." of the file's own name: a "." in a
   // directory name (/home/ann/v1.2/DUNE.ZKS) must not cut the path short.
-  const std::size_t slash = inputName.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = inputName.find('.', nameStart);
-  const std::string stem = inputName.substr(0, dot);
+  const std::string stem = platform::fileStem(inputName);
   const int a = runState().currentAnalysis;
   const bool matrixInput = a == analysis::PrincipalCoordinates || a == analysis::Cluster;
   return stem + (matrixInput ? settings().matrixOutputExt : settings().outputExt);
@@ -414,7 +407,7 @@ DefaultsChoice runAnalyticalDefaults(AnalyticalDefaults& d, Report& report,
         page = ownItem(item).helpPage;
       showHelpPageOf(page);
     } else if (r == programDefaults) {
-      if (gProgramDefaults) gProgramDefaults();
+      if (programHooks().programDefaults) programHooks().programDefaults();
     } else if (r == save) {
       saveSettings();
     } else if (r < first) {

@@ -13,22 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "report/report.h"
 #include "report/report_header.h"
-#include "shell/settings.h"
 #include "tui/menu.h"
 
 namespace zk {
 
-// --- Hooks for the dialogues that live elsewhere ---------------------------
-
-// Shows help page `page` of ZELK.HLP (F1 in a menu with the help mark).
-using HelpPageAction = void (*)(int page);
-void setHelpPageAction(HelpPageAction action);
-// The program defaults menu ("P - Change Program Defaults").
-using ProgramDefaultsAction = void (*)();
-void setProgramDefaultsAction(ProgramDefaultsAction action);
-// Calls the help hook (nothing when none is set, or for page 0).
+// Shows help page `page` of ZELK.HLP through programHooks().helpPage
+// (nothing when none is set, or for page 0).
 void showHelpPageOf(int page);
 
 // --- Value texts -----------------------------------------------------------

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "core/number_format.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
-#include "report/number_format.h"
-#include "shell/exit_handler.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
+#include "tui/io_check.h"
 
 namespace zk {
 
@@ -65,11 +64,6 @@ std::vector<Report*>& openReports() {
 }
 
 void track(Report* r) {
-  static bool closerSet = false;
-  if (!closerSet) {
-    setReportCloser(closeOpenReports);
-    closerSet = true;
-  }
   auto& list = openReports();
   if (std::find(list.begin(), list.end(), r) == list.end()) list.push_back(r);
 }

@@ -1,14 +1,14 @@
 #include "report/report_header.h"
 
+#include "core/number_format.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "report/date_time_text.h"
-#include "report/number_format.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 #include "tui/prompts.h"
 
 namespace zk {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/run_state.h"
-#include "shell/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 
 namespace zk {
 
@@ -28,11 +28,23 @@ char plotSymbolOfRow(int j) {
   return symbols[((j - 1) % n + n) % n];
 }
 
+TableOptions dataTable(std::string title) {
+  const Settings& st = settings();
+  return TableOptions{std::move(title), st.dataColumnWidth, st.dataDecimals};
+}
+
+TableOptions resultsTable(std::string title) {
+  const Settings& st = settings();
+  return TableOptions{std::move(title), st.resultsColumnWidth, st.resultsDecimals};
+}
+
 void printMatrix(Report& report, const std::vector<std::string>& columnLabels,
                  const std::vector<std::string>& rowLabels, const MatrixElement& element,
-                 int columns, int rows, bool sorted, bool axisOrder, bool plot,
-                 const std::string& title, int width, int decimals) {
+                 int columns, int rows, const TableOptions& options) {
   const Settings& st = settings();
+  const bool sorted = options.sorted, axisOrder = options.axisOrder, plot = options.plot;
+  const std::string& title = options.title;
+  const int width = options.width, decimals = options.decimals;
   const bool plotColumn = plot && !st.userLabels;
   reportBlankLine(report);
   reportLine(report, title);

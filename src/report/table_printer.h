@@ -30,17 +30,31 @@ std::vector<ColumnBlock> columnBlocks(int columns, int usableWidth, int columnWi
 // The plot symbol of row j (1-based): symbol (j - 1) mod 83 of the run state.
 char plotSymbolOfRow(int j);
 
-// Prints `rows` x `columns` elements as a labelled table under `title`.
-//  - labels: columnLabels[i - 1] and rowLabels[j - 1] (missing: blanks);
+// How one table is printed: its title, the column width and decimals of the
+// numbers, and three flags:
 //  - sorted: rows in report.sortOrder and columns in report.columnSortOrder,
 //    labels and values alike;
 //  - axisOrder (without sorted): value column i is column sortOrder(i) of
 //    the array while the labels stay in printed order (tables of axes);
 //  - plot: a PLOT column with the rows' plot symbols, unless
 //    Settings.userLabels is set.
+struct TableOptions {
+  std::string title;
+  int width = 9;
+  int decimals = 3;
+  bool sorted = false;
+  bool axisOrder = false;
+  bool plot = false;
+};
+// A table of data values (Settings.dataColumnWidth and dataDecimals) or of
+// results (Settings.resultsColumnWidth and resultsDecimals), flags off.
+[[nodiscard]] TableOptions dataTable(std::string title);
+[[nodiscard]] TableOptions resultsTable(std::string title);
+
+// Prints `rows` x `columns` elements as a labelled table as `options` say;
+// labels are columnLabels[i - 1] and rowLabels[j - 1] (missing: blanks).
 void printMatrix(Report& report, const std::vector<std::string>& columnLabels,
                  const std::vector<std::string>& rowLabels, const MatrixElement& element,
-                 int columns, int rows, bool sorted, bool axisOrder, bool plot,
-                 const std::string& title, int width, int decimals);
+                 int columns, int rows, const TableOptions& options);
 
 }  // namespace zk

@@ -1,7 +1,7 @@
 #include "report/title_box.h"
 
+#include "core/run_state.h"
 #include "platform/screen.h"
-#include "shell/run_state.h"
 #include "tui/colours.h"
 
 namespace zk {

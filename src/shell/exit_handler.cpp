@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <new>
 
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/screen.h"
 #include "platform/system.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
+#include "report/report.h"
 #include "tui/colours.h"
+#include "tui/io_check.h"
 
 namespace zk {
 
 namespace {
-ReportCloser gReportCloser = nullptr;
 uint8_t gStartAttr = 0x07;
 
 struct ExitEntry {
@@ -78,7 +78,6 @@ std::string hexWord(uint16_t value) {
   return buf;
 }
 
-void setReportCloser(ReportCloser closer) { gReportCloser = closer; }
 void rememberStartAttribute(uint8_t attr) { gStartAttr = attr; }
 
 void installExitHandler() {
@@ -136,7 +135,7 @@ void exitHandler(int exitCode, const platform::FaultLocation* fault) {
   }
   normalCursor();
   s.setTextAttr(gStartAttr);
-  if (gReportCloser) gReportCloser();
+  closeOpenReports();
   // Work files are removed quietly here: a failure cannot be reported any more.
   for (int i = 0; i < 4; ++i) {
     if (runState().workFileNames[i].empty()) continue;

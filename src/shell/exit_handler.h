@@ -22,9 +22,6 @@ std::string exitMessage(int exitCode);
 // Four upper-case hexadecimal digits, most significant first.
 std::string hexWord(uint16_t value);
 
-// Report files open for writing are closed through this hook (set by the report channel).
-using ReportCloser = void (*)();
-void setReportCloser(ReportCloser closer);
 // Screen attribute in effect at start (restored at exit).
 void rememberStartAttribute(uint8_t attr);
 

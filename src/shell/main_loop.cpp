@@ -7,6 +7,10 @@
 #include <clocale>
 #include <cstdio>
 
+#include "core/program_hooks.h"
+#include "core/run_state.h"
+#include "core/settings.h"
+#include "tui/settings_file.h"
 #include "platform/clock.h"
 #include "platform/curses_terminal.h"
 #include "platform/io_result.h"
@@ -16,16 +20,13 @@
 #include "platform/system.h"
 #include "report/title_box.h"
 #include "shell/exit_handler.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 
 namespace zk {
 
 namespace {
-MenuAction gActions[11] = {};
 HelpAction gHelp = nullptr;
 constexpr uint64_t kMinimumFreeMemory = 20900;
 
@@ -44,7 +45,7 @@ std::string twoDigits(int v) {
 }  // namespace
 
 void setMenuAction(int item, MenuAction action) {
-  if (item >= 1 && item <= 10) gActions[item] = action;
+  if (item >= 1 && item <= 10) programHooks().menuActions[static_cast<std::size_t>(item)] = action;
 }
 void setMainHelpAction(HelpAction action) { gHelp = action; }
 
@@ -216,7 +217,9 @@ int mainLoopPass() {
     s.setWindow(1, 11, platform::kScreenColumns, platform::kScreenRows);
     s.clearWindow();
   }
-  if (r >= 1 && r <= 10 && gActions[r]) gActions[r]();
+  if (r >= 1 && r <= 10) {
+    if (const MenuAction action = programHooks().menuActions[static_cast<std::size_t>(r)]) action();
+  }
   return r;
 }
 

@@ -1,8 +1,8 @@
 #include "store/big_array_error.h"
 
+#include "core/settings.h"
 #include "platform/screen.h"
-#include "shell/io_check.h"
-#include "shell/settings.h"
+#include "tui/io_check.h"
 
 namespace zk {
 

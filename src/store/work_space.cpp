@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/system.h"
 #include "report/report.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "store/big_array.h"
 #include "tui/colours.h"
+#include "tui/io_check.h"
 #include "tui/prompts.h"
 
 namespace zk {

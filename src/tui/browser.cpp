@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/settings.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/system.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/menu.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "core/settings.h"
 #include "platform/screen.h"
-#include "shell/settings.h"
 
 namespace zk {
 

@@ -2,14 +2,14 @@
 
 #include <optional>
 
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/io_result.h"
 #include "platform/screen.h"
 #include "platform/system.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/browser.h"
 #include "tui/colours.h"
+#include "tui/io_check.h"
 #include "tui/prompts.h"
 
 namespace zk {

@@ -5,10 +5,11 @@
 #include <climits>
 #include <cmath>
 
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/keys.h"
+#include "platform/number_grammar.h"
 #include "platform/screen.h"
-#include "report/number_format.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 
 namespace zk {
@@ -345,50 +346,12 @@ std::string textAfter(std::string_view text, std::string_view separator) {
 }
 
 bool parseInteger(std::string_view text, int& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return false;
   long long v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-    if (v > static_cast<long long>(INT_MAX) + 1) return false;
-  }
-  if (negative) v = -v;
-  if (v < INT_MIN || v > INT_MAX) return false;
+  if (!platform::parseWholeNumber(text, v, INT_MIN, INT_MAX)) return false;
   value = static_cast<int>(v);
   return true;
 }
 
-bool parseReal(std::string_view text, double& value) {
-  std::size_t i = 0;
-  auto digits = [&] {
-    std::size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i - start;
-  };
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const std::size_t numberStart = i;
-  std::size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  if (i != text.size()) return false;
-  double v = 0;
-  std::string_view number = text.substr(numberStart);
-  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
-  if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v)) return false;
-  value = negative ? -v : v;
-  return true;
-}
+bool parseReal(std::string_view text, double& value) { return platform::parseDecimal(text, value); }
 
 }  // namespace zk

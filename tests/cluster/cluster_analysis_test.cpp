@@ -16,9 +16,9 @@
 #include "analysis_run.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
-#include "shell/io_check.h"
 #include "store/big_array.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 
 namespace zk {
 namespace {

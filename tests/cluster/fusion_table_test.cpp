@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace zk {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "data/data_set.h"
 #include "reader_test_support.h"
 #include "report/report.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 
 namespace zk {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "headless_screen.h"
 #include "platform/headless_terminal.h"
 #include "platform/screen.h"
-#include "shell/run_state.h"
 #include "store/big_array.h"
 #include "store/work_space.h"
 #include "tui/file_prompts.h"

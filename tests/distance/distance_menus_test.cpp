@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program_hooks.h"
 #include "headless_screen.h"
 #include "platform/headless_terminal.h"
 #include "tui/file_prompts.h"
@@ -45,11 +46,11 @@ class DistanceMenus : public testing::HeadlessScreenTest {
     platform::screen().attach(&rec);
     runState().currentAnalysis = analysis::Distances;
     helpPages().clear();
-    setHelpPageAction(recordHelpPage);
+    programHooks().helpPage = recordHelpPage;
     distanceDefaults().menu.selected = 1;
   }
   void TearDown() override {
-    setHelpPageAction(nullptr);
+    programHooks().helpPage = nullptr;
     HeadlessScreenTest::TearDown();
   }
   void type(const std::string& text) { rec.type(text); }

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "analyses/distance/coefficient_matrix.h"
+#include "core/number_format.h"
 #include "data/big_array_matrix.h"
 #include "data/data_reader.h"
 #include "data/data_set.h"
 #include "headless_screen.h"
 #include "platform/files.h"
-#include "report/number_format.h"
 #include "report/report.h"
 #include "store/big_array.h"
 #include "store/work_space.h"

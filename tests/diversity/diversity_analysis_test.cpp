@@ -17,9 +17,9 @@
 #include "data/data_set.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
-#include "shell/io_check.h"
 #include "store/big_array.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 
 namespace zk {
 namespace {

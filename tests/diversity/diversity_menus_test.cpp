@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/program_hooks.h"
 #include "headless_screen.h"
 #include "platform/headless_terminal.h"
 #include "tui/colours.h"
@@ -24,11 +25,11 @@ class DiversityMenus : public testing::HeadlessScreenTest {
   void SetUp() override {
     HeadlessScreenTest::SetUp();
     helpPages().clear();
-    setHelpPageAction(recordHelpPage);
+    programHooks().helpPage = recordHelpPage;
     diversityDefaults().menu.selected = 1;
   }
   void TearDown() override {
-    setHelpPageAction(nullptr);
+    programHooks().helpPage = nullptr;
     HeadlessScreenTest::TearDown();
   }
   // The character at column c, row r.

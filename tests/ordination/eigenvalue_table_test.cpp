@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "analyses/ordination/eigen_analysis.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "headless_screen.h"
 #include "ordination_test_support.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 
 namespace zk {
 namespace {
@@ -85,7 +85,11 @@ class EigenvalueTable : public testing::HeadlessScreenTest {
     std::string out;
     Report r;
     r.open(makeStringSink(out));
-    printEigenvalueTable(r, st);
+    // As a driver passes it: a correlation matrix only in principal
+    // components of standardized data.
+    const bool correlation =
+        runState().currentAnalysis == analysis::PrincipalComponents && settings().standardizeData;
+    printEigenvalueTable(r, st, correlation);
     r.closeQuietly();
     return out;
   }

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "core/settings.h"
 #include "headless_screen.h"
 #include "ordination_test_support.h"
 #include "platform/screen.h"
-#include "shell/settings.h"
 
 namespace zk {
 namespace {

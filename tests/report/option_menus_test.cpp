@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/program_hooks.h"
 #include "headless_screen.h"
 #include "platform/files.h"
 #include "platform/headless_terminal.h"
@@ -41,16 +42,16 @@ class OptionMenus : public testing::HeadlessScreenTest {
     (void)inputFile().close();
     helpPages().clear();
     programDefaultsCalls = 0;
-    setHelpPageAction(recordHelpPage);
-    setProgramDefaultsAction(countProgramDefaults);
+    programHooks().helpPage = recordHelpPage;
+    programHooks().programDefaults = countProgramDefaults;
     dir_ = ::testing::TempDir() + "h4_option_menus/";
     std::filesystem::create_directories(dir_);
     runState().configPath = dir_ + "ZELK.CNF";
     std::filesystem::remove(runState().configPath);
   }
   void TearDown() override {
-    setHelpPageAction(nullptr);
-    setProgramDefaultsAction(nullptr);
+    programHooks().helpPage = nullptr;
+    programHooks().programDefaults = nullptr;
     HeadlessScreenTest::TearDown();
   }
   // The screen row holding `text`, or 0.

@@ -6,18 +6,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/number_format.h"
 #include "headless_screen.h"
 #include "platform/io_result.h"
 #include "platform/printer.h"
 #include "platform/process.h"
 #include "report/date_time_text.h"
-#include "report/number_format.h"
 #include "report/report_header.h"
 #include "report/table_printer.h"
 #include "report/title_box.h"
 #include "shell/exit_handler.h"
-#include "shell/io_check.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 
 namespace zk {
 namespace {
@@ -140,8 +140,8 @@ TEST_F(ReportChannel, PrintMatrixWritesBlocksOfColumns) {
   Report r;
   openInto(r, out);
   printMatrix(
-      r, cols, rows, [](int j, int i) { return j * 100.0 + i; }, 20, 2, false, false, false,
-      "TITLE", 9, 3);
+      r, cols, rows, [](int j, int i) { return j * 100.0 + i; }, 20, 2,
+      TableOptions{"TITLE", 9, 3});
   std::istringstream in(out);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -173,7 +173,7 @@ TEST_F(ReportChannel, PrintMatrixAppliesOrdersPlotSymbolsAndWideColumns) {
     openInto(r, out);
     r.sortOrder.map = {3, 1, 2};
     r.columnSortOrder.map = {2, 3, 1};
-    printMatrix(r, cols, rows, element, 3, 3, sorted, axisOrder, plot, "T", width, 1);
+    printMatrix(r, cols, rows, element, 3, 3, TableOptions{"T", width, 1, sorted, axisOrder, plot});
     return out;
   };
   // Sorted: rows 3, 1, 2 and columns 2, 3, 1, labels with them.
@@ -292,7 +292,7 @@ void smallReportRun(Report& r) {
         if (j == 3 && i == 1) return 0.0004;
         return j * 1.5 + i / 8.0 - (i == 12 ? 200000 : 0);
       },
-      12, 3, false, false, true, "RAW DATA ", 9, 3);
+      12, 3, TableOptions{"RAW DATA ", 9, 3, false, false, true});
   reportLine(r, "Sample         Index   Evenness  Number of species");
 }
 
@@ -409,7 +409,7 @@ TEST_F(ReportChannel, AnErrorThatReturnsToTheMenuIsReportedOnce) {
   EXPECT_FALSE(runState().proceed);
   reportLine(r, "second");  // dropped without asking again
   printMatrix(
-      r, {"A"}, {"B"}, [](int, int) { return 1.0; }, 1, 1, false, false, false, "T", 9, 3);
+      r, {"A"}, {"B"}, [](int, int) { return 1.0; }, 1, 1, TableOptions{"T", 9, 3});
   EXPECT_EQ(s->writes, 1);
   EXPECT_EQ(terminal.pending(), 0u);
   r.close();

@@ -1,4 +1,4 @@
-#include "shell/io_check.h"
+#include "tui/io_check.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,12 +9,13 @@
 #include <fstream>
 #include <new>
 
+#include "core/program_hooks.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "headless_screen.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "shell/exit_handler.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 
 namespace zk {
 namespace {
@@ -110,11 +111,11 @@ TEST_F(IoCheck, ReturnToMainMenuClearsProceed) {
 
 TEST_F(IoCheck, PrinterFaultIsClearedAndTheWorkGoesOn) {
   static int toText = 0, toGraphics = 0;
-  setGraphicsModeSwitch({[] { return true; }, [] { ++toText; }, [] { ++toGraphics; }});
+  programHooks().graphics = {[] { return true; }, [] { ++toText; }, [] { ++toGraphics; }};
   runState().proceed = true;
   type(" ");
   checkIo(159);
-  setGraphicsModeSwitch({});
+  programHooks().graphics = {};
   EXPECT_TRUE(runState().proceed);
   EXPECT_EQ(row(3), "Printer out of paper");
   EXPECT_EQ(row(5), "Please attempt to clear error");

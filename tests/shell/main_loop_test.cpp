@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/run_state.h"
 #include "headless_screen.h"
 #include "platform/process.h"
 #include "platform/system.h"
-#include "shell/run_state.h"
 
 namespace zk {
 namespace {

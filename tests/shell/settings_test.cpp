@@ -1,4 +1,5 @@
-#include "shell/settings.h"
+#include "core/settings.h"
+#include "tui/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,9 @@
 #include <functional>
 #include <sstream>
 
+#include "core/run_state.h"
 #include "headless_screen.h"
 #include "platform/process.h"
-#include "shell/run_state.h"
 
 namespace zk {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "headless_screen.h"
 #include "platform/screen.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "store/big_array.h"
 
 namespace zk {

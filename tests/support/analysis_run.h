@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "platform/screen.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/headless_terminal.h"
 #include "platform/screen.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 
 namespace zk::testing {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/system.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/prompts.h"
 #include "tui_fixture.h"
 

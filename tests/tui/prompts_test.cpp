@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "tui/colours.h"
 #include "tui_fixture.h"
 

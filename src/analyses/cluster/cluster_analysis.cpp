@@ -8,22 +8,23 @@
 #include "analyses/cluster/fusion_table.h"
 #include "analyses/cluster/random_order.h"
 #include "analyses/cluster/tree_writer.h"
+#include "analyses/common/analysis_run.h"
+#include "core/number_format.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "data/data_reader.h"
 #include "data/data_set.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
-#include "report/number_format.h"
 #include "report/option_menus.h"
 #include "report/report.h"
 #include "report/report_header.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "store/big_array.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 #include "tui/prompts.h"
 
 namespace zk {
@@ -31,20 +32,6 @@ namespace zk {
 namespace {
 
 constexpr std::string_view kSquaredEuclideanTag = "- SEUCLID";
-
-void closeInput() {
-  if (inputFile().isOpen()) checkIo(inputFile().close());
-}
-
-// Ends a run that stopped before the data were read: the report, the tree
-// files opened so far and the input file are closed.
-void endBeforeReading(Report& report, std::initializer_list<platform::OutputFile*> files) {
-  report.close();
-  for (platform::OutputFile* f : files) {
-    if (f->isOpen()) checkIo(f->close());
-  }
-  closeInput();
-}
 
 // The question asked before minimum variance clustering of a file that is
 // not tagged as squared Euclidean distances. True: go on.
@@ -95,21 +82,12 @@ bool chooseOptionsAndOpenReport(const DataSet& data, Report& report,
     }
     if (fusionStrategyFromCode(st.clusterMethod) == FusionStrategy::MinimumVariance &&
         !isSquaredEuclideanTitle(data.title) && !confirmSquaredEuclidean()) {
-      closeInput();
       return false;
     }
     openReport(report, facts);
     if (run.proceed) return true;
     run.proceed = true;  // the user gave up at the output prompt: the menu again
   }
-}
-
-// Steps 6 and 7: one tree file prompt. False when the user gave up.
-bool openTreeFile(platform::OutputFile& file, const std::string& extension, const char* prompt,
-                  const char* label) {
-  std::string name = treeFileDefaultName(inputFileName(), extension);
-  openOutputFile(file, name, prompt, label);
-  return runState().proceed;
 }
 
 }  // namespace
@@ -119,10 +97,7 @@ bool isSquaredEuclideanTitle(std::string_view title) {
 }
 
 std::string treeFileDefaultName(const std::string& inputName, const std::string& extension) {
-  const std::size_t slash = inputName.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = inputName.find('.', nameStart);
-  return inputName.substr(0, dot) + extension;
+  return platform::fileStem(inputName) + extension;
 }
 
 ClusterMemoryPlan planClusterMemory(int n, uint64_t available) {
@@ -143,49 +118,40 @@ ClusterMemoryPlan planClusterMemory(int n, uint64_t available) {
 void runClusterAnalysis() {
   RunState& run = runState();
   const Settings& st = settings();
+  AnalysisRun analysisRun(analysis::Cluster);
+  if (!analysisRun.openInput()) return;
+  DataSet& data = analysisRun.data();
+  Report& report = analysisRun.report();
+  if (!chooseOptionsAndOpenReport(data, report, analysisRun.facts())) {
+    analysisRun.abandon();
+    return;
+  }
 
-  DataSet data;
-  if (!openAnalysisData(data)) return;
-
-  Report report;
-  const ReportHeaderFacts facts{data.title, data.rows, data.columns};
-  if (!chooseOptionsAndOpenReport(data, report, facts)) return;
-
-  platform::OutputFile treeFile, orderFile;
+  platform::OutputFile* treeFile = nullptr;
+  platform::OutputFile* orderFile = nullptr;
   if (st.treeDescriptionFile &&
-      !openTreeFile(treeFile, st.treeDescriptionExt, "Enter tree description output filename: ",
-                    "Tree description output file - ")) {
-    endBeforeReading(report, {&treeFile});
+      !(treeFile = analysisRun.openOutput(st.treeDescriptionExt,
+                                          "Enter tree description output filename: ",
+                                          "Tree description output file - ", "Tree description")))
     return;
-  }
   if (st.treeOrderFile &&
-      !openTreeFile(orderFile, st.treeOrderExt,
-                    "Enter tree order output filename: ", "Tree order output file - ")) {
-    endBeforeReading(report, {&treeFile, &orderFile});
+      !(orderFile = analysisRun.openOutput(st.treeOrderExt, "Enter tree order output filename: ",
+                                           "Tree order output file - ", "Tree order")))
     return;
-  }
 
   const int n = data.objects;
   const uint64_t available = platform::largestFreeBlock();
   const ClusterMemoryPlan plan = planClusterMemory(n, available);
   if (!plan.enough) {
     showNotEnoughMemory(plan.need, available);
-    endBeforeReading(report, {&treeFile, &orderFile});
+    analysisRun.abandon();
     return;
   }
-  const WorkSpace space = prepareWorkSpace(analysis::Cluster, n, n, n);
-  if (!run.proceed) {
-    endBeforeReading(report, {&treeFile, &orderFile});
-    return;
-  }
-  const PageGeometry& g = space.geometry;
-  BigArrayHandle matrix;
-  createBigArray(matrix, workFilePath(0), g.pageSide, g.pageSide, g.pagesDown, g.pagesAcross,
-                 kRealSize, space.budget());
+  if (!analysisRun.prepareWorkSpace(n, n, n)) return;
+  const PageGeometry& g = analysisRun.geometry();
+  BigArray& matrix = analysisRun.createArray(0, g.pagesDown, g.pagesAcross, analysisRun.budget());
 
-  showStatus("READING DATA - ");
-  readMatrixData(data, *matrix, report);
-  if (run.proceed) {
+  if (analysisRun.readMatrixData(0)) {
     const FusionStrategy strategy = fusionStrategyFromCode(st.clusterMethod);
     const bool similarities = data.holdsSimilarities;
     reportOnlyLine(report, "");
@@ -201,11 +167,11 @@ void runClusterAnalysis() {
     options.randomizeInputOrder = st.randomizeInputOrder;
     options.constrained = st.constrainedClustering;
     if (options.randomizeInputOrder) options.seed = randomSeedFromTime(platform::now());
-    options.holding = fitsInMemory ? plan.holding : MatrixHolding::Paged;
+    options.holding = analysisRun.inMemory() ? plan.holding : MatrixHolding::Paged;
     ClusterTree tree;
     const int decimals = st.resultsDecimals;
     const ClusterOutcome outcome =
-        clusterObjects(*matrix, n, data.columnLabels, options, tree, [&](const Fusion& fusion) {
+        clusterObjects(matrix, n, data.columnLabels, options, tree, [&](const Fusion& fusion) {
           writeFusionLine(report, fusion, decimals);
           return run.proceed;
         });
@@ -215,20 +181,16 @@ void runClusterAnalysis() {
       reportLine(report, "Clustering stopped after " + formatInteger(tree.fusions()) +
                              " fusions: no pair of clusters left has a value");
       reportLine(report, "  below 1.0E30 in size that can be fused. No tree file was written.");
-    } else if (outcome == ClusterOutcome::Complete && run.proceed &&
-               (st.treeDescriptionFile || st.treeOrderFile)) {
+    } else if (outcome == ClusterOutcome::Complete && run.proceed && (treeFile || orderFile)) {
       showStatus("WRITING TREE DESCRIPTION TO FILE...");
       std::string description, order;
-      traverseTree(tree, similarities, treeFile.isOpen() ? &description : nullptr,
-                   orderFile.isOpen() ? &order : nullptr);
-      if (treeFile.isOpen()) checkIo(treeFile.write(description));
-      if (orderFile.isOpen() && run.proceed) checkIo(orderFile.write(order));
+      traverseTree(tree, similarities, treeFile ? &description : nullptr,
+                   orderFile ? &order : nullptr);
+      if (treeFile) checkIo(treeFile->write(description));
+      if (orderFile && run.proceed) checkIo(orderFile->write(order));
     }
   }
-
-  disposeBigArray(matrix, false);
-  deleteWorkFiles({0});
-  finishAnalysis(report, FinishOptions{false, {&treeFile, &orderFile}});
+  analysisRun.finish();
 }
 
 }  // namespace zk

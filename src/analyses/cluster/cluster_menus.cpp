@@ -1,9 +1,9 @@
 #include "analyses/cluster/cluster_menus.h"
 
 #include "analyses/cluster/fusion_strategy.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/screen.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/prompts.h"
 

@@ -1,6 +1,6 @@
 #include "analyses/cluster/fusion_table.h"
 
-#include "report/number_format.h"
+#include "core/number_format.h"
 
 namespace zk {
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/data_set.h"
 #include "platform/files.h"
@@ -68,11 +69,12 @@ class AnalysisRun {
   // Asks for an extra output file (matrix, tree, order file) with `prompt`
   // and `label`, default defaultOutputName(extension). A name that is the
   // report or an output already opened by this run (same path, link or
-  // inode) is refused with a message and asked again (the input file is
-  // refused by the prompt itself). The file is closed by finish() or
-  // abandon(). Null (run abandoned) when the user gave up.
+  // inode) is refused with "<what> filename must be different from ...; try
+  // again" and asked again (the input file is refused by the prompt itself).
+  // The file is closed by finish() or abandon(). Null (run abandoned) when
+  // the user gave up.
   [[nodiscard]] platform::OutputFile* openOutput(const std::string& extension, const char* prompt,
-                                                 const char* label);
+                                                 const char* label, const char* what);
 
   // The work space for `rows` x `columns` data (as in the file) of this
   // analysis. False: the user was told, the run abandoned.
@@ -120,6 +122,7 @@ class AnalysisRun {
   std::array<BigArrayHandle, kSlots> arrays_;
   std::array<bool, kSlots> slotUsed_{};
   std::vector<std::unique_ptr<platform::OutputFile>> outputs_;
+  std::vector<std::string> outputNames_;
 };
 
 }  // namespace zk

@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/number_format.h"
 #include "data/matrix_access.h"
-#include "report/number_format.h"
 
 namespace zk {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/screen.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/prompts.h"
 

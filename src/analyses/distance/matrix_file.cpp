@@ -4,13 +4,13 @@
 #include <string>
 #include <system_error>
 
+#include "core/number_format.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "data/data_reader.h"
 #include "platform/files.h"
-#include "report/number_format.h"
 #include "report/report.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
+#include "tui/io_check.h"
 
 namespace zk {
 

@@ -2,20 +2,21 @@
 
 #include <vector>
 
+#include "analyses/common/analysis_run.h"
 #include "analyses/diversity/diversity_indices.h"
 #include "analyses/diversity/diversity_menus.h"
 #include "analyses/diversity/diversity_table.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "data/data_reader.h"
 #include "data/data_set.h"
 #include "report/report.h"
 #include "report/report_header.h"
 #include "report/table_printer.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "store/big_array.h"
 #include "store/work_space.h"
 #include "tui/file_prompts.h"
+#include "tui/io_check.h"
 
 namespace zk {
 
@@ -40,46 +41,20 @@ void writeIndexTable(Report& report, const DataSet& data, BigArray& values) {
 }  // namespace
 
 void runDiversityAnalysis() {
-  RunState& run = runState();
-  const Settings& st = settings();
+  AnalysisRun run(analysis::Diversity);
+  if (!run.openInput() || !run.chooseOptions(diversityDefaults())) return;
+  DataSet& data = run.data();
+  if (!run.prepareWorkSpace(data.rows, data.columns)) return;
+  const PageGeometry& g = run.geometry();
+  BigArray& values = run.createArray(0, g.pagesDown, g.pagesAcross, run.budget());
 
-  DataSet data;
-  if (!openAnalysisData(data)) return;
-
-  Report report;
-  const ReportHeaderFacts facts{data.title, data.rows, data.columns};
-  AnalyticalDefaults& defaults = diversityDefaults();
-  defaults.menu.selected = 1;  // each run opens the menu on its first item
-  if (runAnalyticalDefaults(defaults, report, facts) == DefaultsChoice::Quit) return;
-
-  const WorkSpace space = prepareWorkSpace(analysis::Diversity, data.rows, data.columns);
-  if (!run.proceed) {
-    report.close();
-    if (inputFile().isOpen()) checkIo(inputFile().close());
-    return;
-  }
-  const PageGeometry& g = space.geometry;
-  BigArrayHandle values;
-  createBigArray(values, workFilePath(0), g.pageSide, g.pageSide, g.pagesDown, g.pagesAcross,
-                 kRealSize, space.budget());
-
-  showStatus("READING DATA - ");
-  readRawData(data, *values, nullptr, &report);
-  if (run.proceed && st.printData) {
-    printMatrix(
-        report, data.columnLabels, data.rowLabels,
-        [&values](int row, int column) { return getElement(values, row, column); }, data.columns,
-        data.rows, false, false, false, data.tableTitle, st.dataColumnWidth, st.dataDecimals);
-  }
-  if (run.proceed) {
-    reportOnlyLine(report, logBaseReportLine(logBaseOf(st.logBase)));
+  if (run.readRawData(0, -1, ReadOptions{true, false})) {
+    Report& report = run.report();
+    reportOnlyLine(report, logBaseReportLine(logBaseOf(settings().logBase)));
     showStatus("CALCULATING...");
-    writeIndexTable(report, data, *values);
+    writeIndexTable(report, data, values);
   }
-
-  disposeBigArray(values, false);
-  deleteWorkFiles({0});
-  finishAnalysis(report);
+  run.finish();
 }
 
 }  // namespace zk

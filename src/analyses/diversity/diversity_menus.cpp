@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "analyses/diversity/diversity_indices.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "tui/menu.h"
 #include "tui/prompts.h"
 

@@ -93,8 +93,9 @@ struct EigenRunStats {
 // on two rows of A and two columns of V; typically 8 to 16 sweeps. The
 // working copy allocates 16 * n * n bytes, 25 * n more and a list of up to
 // 16384 rotations (384 KB).
-EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
-                            OrdinationState& state, const EigenProgress& progress = {},
-                            EigenStorage storage = EigenStorage::Auto);
+[[nodiscard]] EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
+                                          OrdinationState& state,
+                                          const EigenProgress& progress = {},
+                                          EigenStorage storage = EigenStorage::Auto);
 
 }  // namespace zk

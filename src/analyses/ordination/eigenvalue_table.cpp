@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "core/number_format.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/screen.h"
-#include "report/number_format.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/prompts.h"
 
@@ -61,11 +61,9 @@ bool traceMatchesEigenvalues(const OrdinationState& state) {
   return formatReal(state.inputTrace, 12, 4) == formatReal(sum, 12, 4);
 }
 
-void printEigenvalueTable(Report& report, OrdinationState& state) {
+void printEigenvalueTable(Report& report, OrdinationState& state, bool correlationMatrix) {
   const Settings& s = settings();
-  const bool standardized =
-      runState().currentAnalysis == analysis::PrincipalComponents && s.standardizeData;
-  state.axesKept = axesToKeep(state, axisThreshold(state, s.minEigenvalue, standardized));
+  state.axesKept = axesToKeep(state, axisThreshold(state, s.minEigenvalue, correlationMatrix));
 
   const double total = absoluteTotal(state);
   reportBlankLine(report);

@@ -29,14 +29,12 @@ namespace zk {
 [[nodiscard]] bool traceMatchesEigenvalues(const OrdinationState& state);
 
 // After eigenAnalysis of the same run: sets state.axesKept by the rule of
-// Settings.minEigenvalue (standardized components when runState()
-// .currentAnalysis is principal components and Settings.standardizeData is
-// set), then writes to the report: a blank line, the three heading lines,
-// one line per kept axis that exists (min(axesKept, n) lines: axis number,
-// eigenvalue, percent of T, cumulative percent; percentages of a zero total
-// cannot be computed and print as asterisks). When the trace check fails
-// it writes the warning, rings the bell on the screen and waits for a key;
-// the analysis then goes on.
-void printEigenvalueTable(Report& report, OrdinationState& state);
+// Settings.minEigenvalue (the rules of standardized components when
+// `correlationMatrix`: principal components of standardized data), then writes to the report: a
+// blank line, the three heading lines, one line per kept axis that exists (min(axesKept, n) lines:
+// axis number, eigenvalue, percent of T, cumulative percent; percentages of a zero total cannot be
+// computed and print as asterisks). When the trace check fails it writes the warning, rings the
+// bell on the screen and waits for a key; the analysis then goes on.
+void printEigenvalueTable(Report& report, OrdinationState& state, bool correlationMatrix);
 
 }  // namespace zk

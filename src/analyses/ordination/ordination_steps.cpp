@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "analyses/ordination/projection.h"
+#include "core/settings.h"
 #include "platform/screen.h"
-#include "shell/settings.h"
 
 namespace zk {
 
@@ -40,12 +40,12 @@ EigenRunStats runEigenAnalysis(BigArray& a, BigArray& v, int n, Report& report,
   return stats;
 }
 
-void projectOnAxes(Report& report, BigArray& a, BigArray& b, BigArray& c, int d, int e, int f,
-                   std::string_view label, int g) {
+void projectOnAxes(Report& report, BigArray& rows, BigArray& axes, BigArray& product, int rowCount,
+                   int axisCount, int inner, std::string_view label, int axesWanted) {
   ProgressLine line;
-  std::vector<int> order(static_cast<std::size_t>(g > 0 ? g : 0) + 1, 0);
-  for (int k = 1; k <= g; ++k) order[static_cast<std::size_t>(k)] = report.sortOrder(k);
-  projectOnAxes(a, b, c, d, e, f, order, g,
+  std::vector<int> order(static_cast<std::size_t>(axesWanted > 0 ? axesWanted : 0) + 1, 0);
+  for (int k = 1; k <= axesWanted; ++k) order[static_cast<std::size_t>(k)] = report.sortOrder(k);
+  projectOnAxes(rows, axes, product, rowCount, axisCount, inner, order, axesWanted,
                 [&](int row) { line.show(rowProgressText(label, row)); });
 }
 

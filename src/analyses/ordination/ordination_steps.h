@@ -33,12 +33,12 @@ std::string rowProgressText(std::string_view label, int row);
 // Settings.eigenTolerance, writing "Pass p, Row r" at the cursor, filling
 // `state`; then the report's row order becomes the axis order (sortOrder),
 // which the table printer's axis-order flag and projectOnAxes read.
-EigenRunStats runEigenAnalysis(BigArray& a, BigArray& v, int n, Report& report,
-                               OrdinationState& state = ordinationState());
+[[nodiscard]] EigenRunStats runEigenAnalysis(BigArray& a, BigArray& v, int n, Report& report,
+                                             OrdinationState& state = ordinationState());
 
 // projectOnAxes with the report's row order as the axis order (the identity
 // until an eigenanalysis sets it), writing label + " " + row at the cursor.
-void projectOnAxes(Report& report, BigArray& a, BigArray& b, BigArray& c, int d, int e, int f,
-                   std::string_view label, int g);
+void projectOnAxes(Report& report, BigArray& rows, BigArray& axes, BigArray& product, int rowCount,
+                   int axisCount, int inner, std::string_view label, int axesWanted);
 
 }  // namespace zk

@@ -11,17 +11,20 @@ namespace zk {
 // Called with each row i = 1..d before it is computed.
 using RowProgress = std::function<void(int row)>;
 
-// C(i, c) = sum over j = 1..f of B(j, c) * A(i, j) (j ascending, from 0), for
-// rows i = 1..d and for the columns c = axis(1) .. axis(g) of the e columns of
-// B, where axis(k) = order[k] when order holds a positive entry at k (element
-// 0 unused) and k otherwise; an empty order is the identity, and with it and
-// g = e this is the whole product A x B. Axes beyond the e columns that
-// exist (g > e) are left out. Each row of C is written whole (columns 1..e),
-// with 0 in the columns not computed.
+// product(i, c) = sum over j = 1..inner of axes(j, c) * rows(i, j) (j
+// ascending, from 0), for rows i = 1..rowCount and for the columns
+// c = axis(1) .. axis(axesWanted) of the axisCount columns of `axes`, where
+// axis(k) = order[k] when order holds a positive entry at k (element 0
+// unused) and k otherwise; an empty order is the identity, and with it and
+// axesWanted = axisCount this is the whole product rows x axes. Axes beyond
+// the axisCount columns that exist (axesWanted > axisCount) are left out.
+// Each row of `product` is written whole (columns 1..axisCount), with 0 in
+// the columns not computed.
 //
-// Reads each row of A once and, for every row, the g columns of B (column
-// runs); cost d * g * f multiply-adds.
-void projectOnAxes(BigArray& a, BigArray& b, BigArray& c, int d, int e, int f,
-                   std::span<const int> order, int g, const RowProgress& progress = {});
+// Reads each row of `rows` once and, for every row, the axesWanted columns of
+// `axes` (column runs); cost rowCount * axesWanted * inner multiply-adds.
+void projectOnAxes(BigArray& rows, BigArray& axes, BigArray& product, int rowCount, int axisCount,
+                   int inner, std::span<const int> order, int axesWanted,
+                   const RowProgress& progress = {});
 
 }  // namespace zk

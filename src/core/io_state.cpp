@@ -1,17 +1,8 @@
-#include "shell/io_check.h"
+#include "core/io_state.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
-#include "platform/io_result.h"
-#include "platform/process.h"
-#include "platform/screen.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
-#include "tui/colours.h"
-#include "tui/prompts.h"
+#include "core/program_hooks.h"
 
 namespace zk {
 
@@ -55,8 +46,6 @@ constexpr IoEntry kIoTable[] = {
     {162, "Hardware failure", S, 1},
 };
 
-GraphicsModeSwitch gGraphics;
-
 const IoEntry* find(int code) {
   for (const IoEntry& e : kIoTable)
     if (e.code == code) return &e;
@@ -87,55 +76,21 @@ int ioStopExitCode(int code) {
   return e ? e->exitCode : 1;
 }
 
-void setGraphicsModeSwitch(const GraphicsModeSwitch& modeSwitch) { gGraphics = modeSwitch; }
+ProgramHooks& programHooks() {
+  static ProgramHooks hooks;
+  return hooks;
+}
 
 bool leaveGraphicsMode() {
-  if (!gGraphics.active || !gGraphics.active()) return false;
-  if (gGraphics.toText) gGraphics.toText();
+  const GraphicsModeSwitch& g = programHooks().graphics;
+  if (!g.active || !g.active()) return false;
+  if (g.toText) g.toText();
   return true;
 }
 
 void returnToGraphicsMode() {
-  if (gGraphics.toGraphics) gGraphics.toGraphics();
-}
-
-void checkIo(int ioResult) {
-  IoState& st = ioState();
-  st.ioResultCode = ioResult;
-  st.ioFailed = ioResult != 0;
-  if (ioResult == 0) return;
-  RunState& run = runState();
-  const bool wasGraphics = leaveGraphicsMode();
-  auto& s = platform::screen();
-  const Settings& set = settings();
-  beep();
-  s.write("\n\n");
-  s.setTextColor(set.errorColor);
-  s.writeLine(ioMessage(ioResult));
-  s.setTextColor(set.textColor);
-  s.writeLine();
-  switch (ioOutcome(ioResult)) {
-    case IoOutcome::ClearAndGoOn:
-      s.writeLine("Please attempt to clear error");
-      pressAnyKey();
-      if (wasGraphics) returnToGraphicsMode();
-      return;
-    case IoOutcome::ReturnToMenu:
-      s.writeLine("Returning to main menu...");
-      pressAnyKey();
-      run.proceed = false;
-      return;
-    case IoOutcome::Continue:
-      return;
-    case IoOutcome::Stop:
-      break;
-  }
-  platform::halt(ioStopExitCode(ioResult));
-}
-
-void deleteFile(const std::string& name) {
-  int r = ::unlink(name.c_str()) == 0 ? 0 : platform::ioResultFromErrno(errno);
-  checkIo(r);
+  const GraphicsModeSwitch& g = programHooks().graphics;
+  if (g.toGraphics) g.toGraphics();
 }
 
 }  // namespace zk

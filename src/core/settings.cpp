@@ -1,19 +1,11 @@
-#include "shell/settings.h"
+#include "core/settings.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
 #include "platform/io_result.h"
-#include "platform/process.h"
-#include "platform/screen.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "tui/colours.h"
-#include "tui/prompts.h"
+#include "platform/number_grammar.h"
 
 namespace zk {
 
@@ -144,13 +136,12 @@ bool parseSettingsInteger(const std::string& line, long& out) {
   std::size_t i = line.find_first_not_of(" \t");
   if (i == std::string::npos) return false;
   std::size_t end = line.find_first_of(" \t", i);
-  int v = 0;
-  if (!parseInteger(
+  long long v = 0;
+  if (!platform::parseWholeNumber(
           std::string_view(line).substr(i, end == std::string::npos ? std::string::npos : end - i),
-          v) ||
-      v < -32768 || v > 32767)
+          v, -32768, 32767))
     return false;
-  out = v;
+  out = static_cast<long>(v);
   return true;
 }
 
@@ -191,7 +182,7 @@ SettingsReadResult readSettingsFrom(std::istream& in, Settings& s) {
         for (char c : t)
           if (c != ' ') packed += c;
         double v = 0;
-        *f.real = parseReal(packed, v) ? v : 1.0E-11;
+        *f.real = platform::parseDecimal(packed, v) ? v : 1.0E-11;
         break;
       }
       case Kind::Boolean:
@@ -227,51 +218,6 @@ void writeSettingsTo(std::ostream& out, const Settings& constSettings) {
     out << "\r\n";
     return static_cast<bool>(out);
   });
-}
-
-void readSettings() {
-  const std::string& path = runState().configPath;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    checkIo(platform::ioResultFromErrno(errno ? errno : ENOENT));
-    return;
-  }
-  SettingsReadResult r = readSettingsFrom(in, settings());
-  if (!r.ok) {
-    ioState().ioResultCode = r.ioResult;
-    ioState().ioFailed = true;
-    auto& s = platform::screen();
-    beep();
-    s.writeLine();
-    toggleErrorColour();
-    s.writeLine("Error found in configuration file.");
-    s.writeLine("Delete file " + path + " and restart program.");
-    toggleErrorColour();
-    s.writeLine();
-    platform::halt(0);
-  }
-}
-
-void saveSettings() {
-  auto& s = platform::screen();
-  restoreBaseColours();
-  pushWindow(10, true);
-  s.writeLine();
-  s.writeLine("Saving default settings to ZELK.CNF.  Please wait...");
-  std::ostringstream text;
-  writeSettingsTo(text, settings());
-  const std::string& path = runState().configPath;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    checkIo(platform::ioResultFromErrno(errno));
-  } else {
-    const std::string& t = text.str();
-    int w =
-        std::fwrite(t.data(), 1, t.size(), f) == t.size() ? 0 : platform::ioResultFromErrno(errno);
-    int c = std::fclose(f) == 0 ? 0 : platform::ioResultFromErrno(errno);
-    checkIo(w ? w : c);
-  }
-  popWindow(10);
 }
 
 }  // namespace zk

@@ -115,11 +115,4 @@ struct SettingsReadResult {
 // Writes the 53 lines with CR LF line ends.
 void writeSettingsTo(std::ostream& out, const Settings& s);
 
-// Reads ZELK.CNF (full path in the run state) into settings(); a damaged
-// file ends the program with the configuration error report (exit code 0);
-// open and close errors go to checkIo.
-void readSettings();
-// Writes settings() to ZELK.CNF with the "Saving default settings" dialogue.
-void saveSettings();
-
 }  // namespace zk

@@ -1,6 +1,6 @@
-#include "shell/run_state.h"
+#include "core/run_state.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace zk {
 
