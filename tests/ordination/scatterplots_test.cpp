@@ -13,12 +13,12 @@
 #include "analyses/ordination/scatter_raster.h"
 #include "analyses/ordination/scatter_text.h"
 #include "analysis_run.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "headless_screen.h"
 #include "ordination_test_support.h"
 #include "platform/screen.h"
 #include "report/table_printer.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 
 namespace zk {
 namespace {

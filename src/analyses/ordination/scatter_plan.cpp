@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "report/number_format.h"
+#include "core/number_format.h"
 #include "report/table_printer.h"
 
 namespace zk {

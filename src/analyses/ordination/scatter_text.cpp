@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/screen.h"
-#include "report/number_format.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 
 namespace zk {

@@ -5,11 +5,11 @@
 
 #include "analyses/ordination/scatter_raster.h"
 #include "analyses/ordination/scatter_text.h"
+#include "core/program_hooks.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "platform/screen.h"
 #include "report/title_box.h"
-#include "shell/io_check.h"
-#include "shell/run_state.h"
-#include "shell/settings.h"
 #include "tui/colours.h"
 #include "tui/prompts.h"
 
@@ -24,10 +24,11 @@ platform::GraphicsScreen* gShownScreen = nullptr;
 // stays beside the graphics window; after a cleared fault the window is
 // shown again.
 void installModeSwitch() {
-  setGraphicsModeSwitch({[] { return gGraphicsActive; }, [] {},
-                         [] {
-                           if (gGraphicsActive && gShownScreen != nullptr) gShownScreen->update();
-                         }});
+  programHooks().graphics = {[] { return gGraphicsActive; }, [] {},
+                             [] {
+                               if (gGraphicsActive && gShownScreen != nullptr)
+                                 gShownScreen->update();
+                             }};
 }
 
 bool printerDestination() {
