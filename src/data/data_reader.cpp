@@ -364,7 +364,6 @@ bool nextNumber(Scanner& in, double& value, bool matrix) {
   return false;
 }
 
-
 }  // namespace
 
 bool parseDataNumber(std::string_view text, double& value) {

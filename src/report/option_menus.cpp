@@ -8,7 +8,6 @@
 #include "core/program_hooks.h"
 #include "core/run_state.h"
 #include "core/settings.h"
-#include "tui/settings_file.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
@@ -16,6 +15,7 @@
 #include "tui/file_prompts.h"
 #include "tui/io_check.h"
 #include "tui/prompts.h"
+#include "tui/settings_file.h"
 
 namespace zk {
 
@@ -26,30 +26,6 @@ constexpr int kHelpPrintedOutput = 7, kHelpProgramDefaults = 16, kHelpQuit = 6, 
               kHelpSave = 4, kHelpQuitMenu = 5;
 // Help pages of the minimum eigenvalue list, items 1..4.
 constexpr int kHelpMinEigenvalueFirst = 108;
-
-// Adds 1 to the menu level while a menu is open.
-Menu pickOneMenu(int top, int left, int minWidth, int minHeight, int column,
-                 const std::vector<std::string>& texts) {
-  Menu m;
-  for (const std::string& t : texts) m.add(t);
-  for (int i = 1; i <= m.itemCount; ++i) m.items[i].col = column;
-  m.top = top;
-  m.left = left;
-  m.minWidth = minWidth;
-  m.minHeight = minHeight;
-  m.frameChars = kFrameChoice;
-  m.hasHelp = false;
-  return m;
-}
-
-// Shows a pick-one menu without help and returns the chosen item, or 0 for
-// Escape and F1 (these menus have no help page).
-int pickOne(Menu& m) {
-  MenuLevel level;
-  showMenu(m, false);
-  const int r = selectMenu(m, true);
-  return r > 0 ? r : 0;
-}
 
 struct PrintoutItem {
   std::string label;  // with its letter, up to "Default: "
@@ -171,7 +147,7 @@ std::string defaultsItemText(char letter, const std::string& label, const std::s
 void chooseOutputDestination() {
   Settings& st = settings();
   Menu m = pickOneMenu(
-      11, 31, 20, 7, 3,
+      {11, 31, 20, 7, 3, "", false},
       {"F - File", "P - Printer", "I - File & Screen", "R - Printer & Screen", "S - Screen Only"});
   m.selected = std::clamp<int>(st.outputDestination, 1, 5);
   const int r = pickOne(m);
@@ -203,8 +179,7 @@ void choosePrintoutOptions() {
     m = Menu{};
     for (const std::string& t : texts) m.add(t);
     const int n = m.itemCount;
-    m.items[n - 1].row = n + 1;  // Quit and Save after a blank row
-    m.items[n].row = n + 2;
+    m.gapBeforeLast(2);  // Quit and Save after a blank row
     m.menuTitle = "Choose Printout Options";
     m.top = 10;
     m.left = 14;
@@ -246,7 +221,7 @@ void chooseMatrixFormat() {
                                     "O - Lower Half Matrix, With Diagonal", "F - Full Matrix"};
   if (distances) texts.push_back("N - No Matrix Output");
   const int count = static_cast<int>(texts.size());
-  Menu m = pickOneMenu(13, 23, 40, count + 2, 4, texts);
+  Menu m = pickOneMenu({13, 23, 40, count + 2, 4, "", false}, texts);
   m.selected = st.matrixFormat >= 1 && st.matrixFormat <= count ? st.matrixFormat : 1;
   const int r = pickOne(m);
   if (r >= 1 && r <= count) st.matrixFormat = static_cast<uint8_t>(r);
@@ -309,7 +284,7 @@ void chooseMinimumEigenvalue() {
 
 void chooseTransformation() {
   Settings& st = settings();
-  Menu m = pickOneMenu(14, 28, 28, 8, 5,
+  Menu m = pickOneMenu({14, 28, 28, 8, 5, "", false},
                        {"T - Log Base 10", "E - Log Base e", "W - Log Base 2", "S - Square-Root",
                         "R - Centered Logratio", "N - No Transformation"});
   m.selected = std::clamp<int>(st.transform, 1, 6);
@@ -344,7 +319,7 @@ void buildDefaultsMenu(AnalyticalDefaults& d) {
   m.add(d.quitText);
   m.add(d.runText);
   m.add("S - Save New Defaults");
-  for (int i = m.itemCount - 3; i <= m.itemCount; ++i) m.items[i].row = i + 2;
+  m.gapBeforeLast(4);
   m.menuTitle = d.title;
   m.top = d.top;
   m.left = d.left;

@@ -10,7 +10,6 @@
 #include "core/program_hooks.h"
 #include "core/run_state.h"
 #include "core/settings.h"
-#include "tui/settings_file.h"
 #include "platform/clock.h"
 #include "platform/curses_terminal.h"
 #include "platform/io_result.h"
@@ -23,6 +22,7 @@
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
 #include "tui/io_check.h"
+#include "tui/settings_file.h"
 
 namespace zk {
 
@@ -57,7 +57,7 @@ void buildMainMenu(Menu& m) {
         "F - Diversity", "M - Manipulate Data", "P - Change Program Defaults", "Q - Quit ZELK ",
         "S - Change Drive or Subdirectory"})
     m.add(t);
-  for (int i = 7; i <= 10; ++i) m.items[i].row = i + 2;  // a blank row before the utilities
+  m.gapBeforeLast(4);  // a blank row before the utilities
   m.menuTitle = "Choose analysis desired  - \x18\x19";
   m.top = 9;
   m.left = 22;

@@ -19,11 +19,38 @@ void Menu::add(const std::string& text) {
 
 void Menu::placeSaveQuit() {
   if (itemCount < 2) return;
-  MenuItem& s = items[itemCount - 1];
-  MenuItem& q = items[itemCount];
-  if (s.text.rfind("S - ", 0) == 0 && q.text.rfind("Q - ", 0) == 0) {
-    s.row = itemCount + 1;
-    q.row = itemCount + 2;
+  if (items[itemCount - 1].text.rfind("S - ", 0) == 0 &&
+      items[itemCount].text.rfind("Q - ", 0) == 0)
+    gapBeforeLast(2);
+}
+
+void Menu::gapBeforeLast(int count) {
+  for (int i = std::max(1, itemCount - count + 1); i <= itemCount; ++i)
+    items[static_cast<std::size_t>(i)].row = i + 2;
+}
+
+Menu pickOneMenu(const PickOneLayout& layout, const std::vector<std::string>& texts) {
+  Menu m;
+  for (const std::string& t : texts) m.add(t);
+  for (int i = 1; i <= m.itemCount; ++i) m.items[static_cast<std::size_t>(i)].col = layout.column;
+  m.menuTitle = layout.title;
+  m.top = layout.top;
+  m.left = layout.left;
+  m.minWidth = layout.minWidth;
+  m.minHeight = layout.minHeight;
+  m.frameChars = kFrameChoice;
+  m.hasHelp = layout.help;
+  return m;
+}
+
+int pickOne(Menu& menu, const std::function<void(int item)>& help) {
+  MenuLevel level;
+  for (;;) {
+    showMenu(menu, false);
+    const int r = selectMenu(menu, true);
+    if (r >= 0) return r;
+    if (!help) return 0;
+    help(-r);
   }
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zk {
 
@@ -34,7 +36,24 @@ struct Menu {
   // quit pair below one blank row.
   void add(const std::string& text);
   void placeSaveQuit();
+  // The last `count` items move one row down, below a blank row (the
+  // utilities of the main menu, the closing items of the defaults menus).
+  void gapBeforeLast(int count);
 };
+
+// Where a pick-one list stands: the position and least size of the menu, the
+// column of its items, its title, and whether F1 shows help pages.
+struct PickOneLayout {
+  int top = 1;
+  int left = 5;
+  int minWidth = 0;
+  int minHeight = 0;
+  int column = 3;
+  std::string title;
+  bool help = false;
+};
+// A pick-one list of `texts` (one item each, rows 2..) in the choice frame.
+[[nodiscard]] Menu pickOneMenu(const PickOneLayout& layout, const std::vector<std::string>& texts);
 
 // A menu owner's nesting: adds 1 to RunState.menuLevel (shown in menu titles
 // with the help mark) for its own lifetime.
@@ -55,6 +74,10 @@ void showMenu(Menu& menu, bool clear);
 // Key loop: returns the chosen item, 0 for Esc, minus the highlighted item
 // for F1. With `pop` the menu's window is removed before returning.
 [[nodiscard]] int selectMenu(Menu& menu, bool pop);
+// A pick-one list one menu level deeper: shows `menu` and returns the chosen
+// item, 0 for Esc. F1 calls `help` with the highlighted item and shows the
+// list again; without `help` F1 leaves like Esc.
+[[nodiscard]] int pickOne(Menu& menu, const std::function<void(int item)>& help = {});
 void highlightItem(const Menu& menu, int i);
 void plainItem(const Menu& menu, int i);
 

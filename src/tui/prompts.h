@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tui/line_editor.h"
+
 namespace zk {
 
 // Capacities the callers pass to editLine.
@@ -61,10 +63,6 @@ void removeSpaces(std::string& text);
 std::string textBefore(std::string_view text, std::string_view separator);
 // The part behind the first `separator` (empty when absent).
 std::string textAfter(std::string_view text, std::string_view separator);
-
-// The full name of the last input data file up to, not including, its first
-// "."; empty until an input file has been opened. F3 recalls it.
-std::string& lastInputStem();
 
 // Conversions the prompts accept (no blanks, the whole text used):
 // an optional sign and digits, within 32 bits.

@@ -35,7 +35,7 @@ class ClusterAnalysis : public AnalysisRunTest {
   }
   void fixture(const char* name) { fs::copy_file(fs::path(ZK_FIXTURE_DIR) / name, dir / name); }
   void run() {
-    terminal.screens.clear();
+    terminal.snapshots.clear();
     runAnalysis(runClusterAnalysis);
   }
   std::string report(const char* name) const {
@@ -237,33 +237,32 @@ TEST_F(ClusterAnalysis, RandomizeAndConstrainedExcludeEachOther) {
   applyIncompatibilityRule(true);  // neither on: nothing shown
   st.randomizeInputOrder = true;
   applyIncompatibilityRule(true);
-  EXPECT_TRUE(terminal.screens.empty());
+  EXPECT_TRUE(terminal.snapshots.empty());
 
   st.constrainedClustering = true;
   type(" ");
   applyIncompatibilityRule(true);  // A switched on while C was on: C goes off
   EXPECT_TRUE(st.randomizeInputOrder);
   EXPECT_FALSE(st.constrainedClustering);
-  ASSERT_EQ(terminal.screens.size(), 1u);
-  const std::string& shown = terminal.screens[0];
-  EXPECT_NE(shown.find("Incompatible options"), std::string::npos);
-  const std::size_t line1 =
-      shown.find("Randomize option cannot be used with constrained clustering option set");
-  const std::size_t line2 = shown.find("  Constrained option is being turned off");
-  const std::size_t wait = shown.find("Press any key to continue...");
-  ASSERT_NE(line1, std::string::npos);
-  EXPECT_EQ(line2, line1 + 81);  // the next screen row
-  EXPECT_EQ(wait, line2 + 81);
+  ASSERT_EQ(terminal.snapshots.size(), 1u);
+  const testing::Snapshot& shown = terminal.snapshots[0];
+  EXPECT_GT(shown.rowOf("Incompatible options"), 0);
+  const int line1 =
+      shown.rowOf("Randomize option cannot be used with constrained clustering option set");
+  ASSERT_GT(line1, 0);
+  EXPECT_EQ(shown.rowOf("  Constrained option is being turned off"), line1 + 1);
+  EXPECT_EQ(shown.rowOf("Press any key to continue..."), line1 + 2);
 
   st.constrainedClustering = true;
   type(" ");
   applyIncompatibilityRule(false);  // C switched on while A was on: A goes off
   EXPECT_FALSE(st.randomizeInputOrder);
   EXPECT_TRUE(st.constrainedClustering);
-  EXPECT_NE(terminal.screens[1].find(
+  EXPECT_NE(terminal.snapshots[1].text().find(
                 "Constrained clustering cannot be performed with the randomize option set"),
             std::string::npos);
-  EXPECT_NE(terminal.screens[1].find("  Randomize option is being turned off"), std::string::npos);
+  EXPECT_NE(terminal.snapshots[1].text().find("  Randomize option is being turned off"),
+            std::string::npos);
   EXPECT_EQ(terminal.pending(), 0u);
 }
 

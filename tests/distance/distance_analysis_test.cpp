@@ -192,7 +192,7 @@ TEST_F(DistanceAnalysis, AReadOrTransformFailureLeavesTheMatrixFileEmptyAndFinis
     SCOPED_TRACE(c.message);
     fs::remove(dir / "DATA.OUT");
     fs::remove(dir / "DATA.ZKD");
-    terminal.screens.clear();
+    terminal.snapshots.clear();
     writeFile(dir / "DATA.ZKS", c.file);
     settings().transform = c.transform;
     settings().recomputeDerived();
@@ -274,7 +274,7 @@ TEST_F(DistanceAnalysis, PagedRunGivesTheBytesOfTheRunInMemory) {
         ::unsetenv("ZELK_MEMORY");
       fs::remove(dir / "RANDOM.OUT");
       fs::remove(dir / "RANDOM.ZKD");
-      terminal.screens.clear();
+      terminal.snapshots.clear();
       settings().coefficient = kind;
       settings().matrixFormat = 3;
       settings().transform = kind == 1 ? 4 : 6;  // square roots first

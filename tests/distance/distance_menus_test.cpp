@@ -11,6 +11,7 @@
 #include "core/program_hooks.h"
 #include "headless_screen.h"
 #include "platform/headless_terminal.h"
+#include "recording_terminal.h"
 #include "tui/file_prompts.h"
 
 namespace zk {
@@ -23,21 +24,6 @@ std::vector<int>& helpPages() {
   return pages;
 }
 void recordHelpPage(int page) { helpPages().push_back(page); }
-
-// Keeps the screen rows at every key the program waits for.
-class RecordingTerminal : public platform::HeadlessTerminal {
- public:
-  platform::Key readKey() override {
-    std::vector<std::string> rows(26);
-    for (int r = 1; r <= 25; ++r) {
-      rows[static_cast<size_t>(r)] = platform::screen().rowText(r);
-      rows[static_cast<size_t>(r)].erase(rows[static_cast<size_t>(r)].find_last_not_of(' ') + 1);
-    }
-    screens.push_back(rows);
-    return HeadlessTerminal::readKey();
-  }
-  std::vector<std::vector<std::string>> screens;
-};
 
 class DistanceMenus : public testing::HeadlessScreenTest {
  protected:
@@ -61,7 +47,7 @@ class DistanceMenus : public testing::HeadlessScreenTest {
   std::vector<std::string> rowsAt(size_t n, int first, int last, int from) const {
     std::vector<std::string> out;
     for (int r = first; r <= last; ++r) {
-      const std::string& t = rec.screens.at(n)[static_cast<size_t>(r)];
+      const std::string& t = rec.snapshots.at(n).row(r);
       out.push_back(t.size() >= static_cast<size_t>(from) ? t.substr(static_cast<size_t>(from - 1))
                                                           : "");
     }
@@ -85,7 +71,7 @@ class DistanceMenus : public testing::HeadlessScreenTest {
     return "";
   }
 
-  RecordingTerminal rec;
+  testing::RecordingTerminal rec;
 };
 
 TEST_F(DistanceMenus, DefaultsMenuShowsTheCurrentValues) {
@@ -219,13 +205,13 @@ TEST_F(DistanceMenus, ChoosingSetsTheCoefficientEscapeKeepsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    rec.screens.clear();
+    rec.snapshots.clear();
     settings().coefficient = static_cast<uint8_t>(c.start);
     type(c.keys);
     chooseCoefficient();
     EXPECT_EQ(settings().coefficient, c.result);
     EXPECT_EQ(rec.pending(), 0u);
-    const std::string title = rec.screens.at(0)[9];
+    const std::string title = rec.snapshots.at(0).row(9);
     EXPECT_NE(title.find(c.firstMenu), std::string::npos) << title;
     EXPECT_EQ(windowDepth(), 0) << "every menu window is removed";
   }
@@ -244,7 +230,7 @@ TEST_F(DistanceMenus, HelpPagesOfTheCoefficientLists) {
   EXPECT_EQ(settings().coefficient, 4);
   EXPECT_EQ(rec.pending(), 0u);
   // The menu comes back after each page with the same item highlighted.
-  EXPECT_NE(rec.screens.at(1)[9].find("Distances"), std::string::npos);
+  EXPECT_NE(rec.snapshots.at(1).row(9).find("Distances"), std::string::npos);
 }
 
 }  // namespace

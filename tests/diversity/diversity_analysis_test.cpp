@@ -46,7 +46,7 @@ TEST_F(DiversityAnalysis, ShannonInBaseEToAFileMatchesTheGoldenReport) {
     settings().outputDestination = 3;
     settings().recomputeDerived();
     if (*memory) ::setenv("ZELK_MEMORY", memory, 1);
-    terminal.screens.clear();
+    terminal.snapshots.clear();
     type((dir / "MEADOW").string() + "\r");  // the default extension .ZKS is added
     type("IHLE");                            // Shannon, base e
     type("OOFQ");                            // printed output: destination File
@@ -223,7 +223,7 @@ TEST_F(DiversityAnalysis, BadDataSkipTheTableButFinishAndRemoveTheWorkFile) {
       fs::remove(dir / "DATA.OUT");
       settings().outputDestination = 1;
       settings().recomputeDerived();
-      terminal.screens.clear();
+      terminal.snapshots.clear();
       type((dir / "DATA.ZKS").string() + "\rR\r");
       type("  ");  // the error's key, then ANALYSIS FINISHED
       run();
@@ -317,7 +317,7 @@ TEST_F(DiversityAnalysis, ALargeFilePagedThroughAWorkFileGivesTheSameReport) {
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE("seed " + std::to_string(seed) + (pass ? ", paged" : ", in memory"));
     if (pass == 1) ::setenv("ZELK_MEMORY", "512K", 1);
-    terminal.screens.clear();
+    terminal.snapshots.clear();
     type((dir / "LARGE.ZKS").string() + "\rR\x1b");
     type((dir / (pass ? "PAGED.OUT" : "MEMORY.OUT")).string() + "\r ");
     run();

@@ -1,5 +1,4 @@
 #include "core/settings.h"
-#include "tui/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include "core/run_state.h"
 #include "headless_screen.h"
 #include "platform/process.h"
+#include "tui/settings_file.h"
 
 namespace zk {
 namespace {

@@ -18,6 +18,8 @@
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "platform/screen.h"
+#include "recording_terminal.h"
+#include "shell/program_state.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
 
@@ -56,23 +58,6 @@ inline void expectGolden(const std::string& text, const std::string& name) {
 }
 #endif
 
-// A headless terminal that keeps the screen text at every key the program waits for.
-class RecordingTerminal : public platform::HeadlessTerminal {
- public:
-  platform::Key readKey() override {
-    std::string rows;
-    for (int r = 1; r <= 25; ++r) rows += platform::screen().rowText(r) + "\n";
-    screens.push_back(rows);
-    return HeadlessTerminal::readKey();
-  }
-  bool sawText(const std::string& text) const {
-    for (const std::string& s : screens)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> screens;
-};
-
 class AnalysisRunTest : public ::testing::Test {
  protected:
   // Call from SetUp: `analysisCode` as currentAnalysis, the clock fixed at
@@ -82,9 +67,7 @@ class AnalysisRunTest : public ::testing::Test {
                      const std::string& dirName) {
     platform::screen().reset();
     platform::screen().attach(&terminal);
-    settings() = Settings{};
-    settings().recomputeDerived();
-    runState() = RunState{};
+    resetProgramState();
     runState().menuLevel = 1;
     runState().currentAnalysis = analysisCode;
     runState().workFileNames = {workStem + "a.tmp", workStem + "b.tmp", workStem + "c.tmp",
@@ -93,8 +76,6 @@ class AnalysisRunTest : public ::testing::Test {
     setBaseColours(settings().textColor, settings().backgroundColor);
     platform::screen().fullWindow();
     platform::setFixedClock(clock);
-    inputFileName().clear();
-    (void)inputFile().close();
     dir = fs::path(::testing::TempDir()) / (dirName + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);

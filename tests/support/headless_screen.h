@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "platform/headless_terminal.h"
 #include "platform/screen.h"
+#include "shell/program_state.h"
 #include "tui/colours.h"
 
 namespace zk::testing {
@@ -18,9 +19,7 @@ class HeadlessScreenTest : public ::testing::Test {
   void SetUp() override {
     platform::screen().reset();
     platform::screen().attach(&terminal);
-    settings() = Settings{};
-    settings().recomputeDerived();
-    runState() = RunState{};
+    resetProgramState();
     runState().menuLevel = 1;
     while (windowDepth() > 0) popWindow(25);
     setBaseColours(settings().textColor, settings().backgroundColor);

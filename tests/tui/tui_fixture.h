@@ -16,36 +16,9 @@
 #include "platform/headless_terminal.h"
 #include "platform/screen.h"
 #include "platform/system.h"
+#include "recording_terminal.h"
 
 namespace zk::testing {
-
-// The screen as it stood when a key was asked for.
-struct Snapshot {
-  std::vector<std::string> rows;  // rows[1..25], trailing blanks removed
-  int cursorCol = 0, cursorRow = 0;
-  platform::CursorShape shape = platform::CursorShape::Underline;
-  const std::string& row(int r) const { return rows[r]; }
-};
-
-class RecordingTerminal : public platform::HeadlessTerminal {
- public:
-  platform::Key readKey() override {
-    const auto& s = platform::screen();
-    Snapshot snap;
-    snap.rows.resize(platform::kScreenRows + 1);
-    for (int r = 1; r <= platform::kScreenRows; ++r) {
-      std::string t = s.rowText(r);
-      t.erase(t.find_last_not_of(' ') + 1);
-      snap.rows[r] = t;
-    }
-    snap.cursorCol = s.cursorScreenCol();
-    snap.cursorRow = s.cursorScreenRow();
-    snap.shape = s.cursorShape();
-    snapshots.push_back(std::move(snap));
-    return HeadlessTerminal::readKey();
-  }
-  std::vector<Snapshot> snapshots;
-};
 
 class TuiTest : public HeadlessScreenTest {
  protected:

@@ -48,38 +48,21 @@ AnalyticalDefaults& clusterDefaults() {
   return defaults;
 }
 
+void resetClusterDefaults() { clusterDefaults() = makeClusterDefaults(); }
+
 Menu clusteringMethodMenu() {
-  Menu m;
-  for (const char* text :
-       {"U - Unweighted Pair Group", "C - Unweighted Centroid", "W - Weighted Pair Group",
-        "M - Weighted Centroid (Median)", "V - Minimum Variance", "N - Nearest Neighbor",
-        "F - Farthest Neighbor"}) {
-    m.add(text);
-  }
-  for (int i = 1; i <= m.itemCount; ++i) m.items[i].col = 4;
-  m.menuTitle = "Choose Clustering Method";
-  m.top = 13;
-  m.left = 27;
-  m.minHeight = 9;
-  m.frameChars = kFrameChoice;
-  m.hasHelp = true;
+  Menu m = pickOneMenu({13, 27, 0, 9, 4, "Choose Clustering Method", true},
+                       {"U - Unweighted Pair Group", "C - Unweighted Centroid",
+                        "W - Weighted Pair Group", "M - Weighted Centroid (Median)",
+                        "V - Minimum Variance", "N - Nearest Neighbor", "F - Farthest Neighbor"});
   m.selected = static_cast<int>(fusionStrategyFromCode(settings().clusterMethod));
   return m;
 }
 
 void chooseClusteringMethod() {
-  MenuLevel level;
   Menu m = clusteringMethodMenu();
-  for (;;) {
-    showMenu(m, false);
-    const int r = selectMenu(m, true);
-    if (r < 0) {
-      showHelpPageOf(kHelpMethodListBase - r);
-      continue;
-    }
-    if (r >= 1 && r <= kFusionStrategies) settings().clusterMethod = static_cast<uint8_t>(r);
-    return;
-  }
+  const int r = pickOne(m, [](int item) { showHelpPageOf(kHelpMethodListBase + item); });
+  if (r >= 1 && r <= kFusionStrategies) settings().clusterMethod = static_cast<uint8_t>(r);
 }
 
 void applyIncompatibilityRule(bool randomizeToggled) {

@@ -27,6 +27,8 @@ inline constexpr int kHelpMethodListBase = 60;
 // and P, Q, R, S. Run leaves without opening the report: the analysis has
 // its own steps before that.
 AnalyticalDefaults& clusterDefaults();
+// The menu record as at program start (tests, program state reset).
+void resetClusterDefaults();
 
 // "Choose Clustering Method" at column 27, row 13, 9 rows high, items in
 // column 4: U C W M V N F (codes 1..7), the current method highlighted.

@@ -23,21 +23,13 @@ constexpr const char* kMoreCoefficients = "M - MORE COEFFICIENTS";
 // Adds 1 to the menu level shown in titles while a menu is open.
 // The entries of kinds first..last on the rows given, then "M" on row 13.
 Menu coefficientMenu(const char* title, int first, int last, const int* rows) {
-  Menu m;
-  for (int kind = first; kind <= last; ++kind) {
-    m.add(std::string(coefficientTexts(static_cast<CoefficientKind>(kind)).menuEntry));
-    m.items[m.itemCount].row = rows[kind - first];
-  }
-  m.add(kMoreCoefficients);
+  std::vector<std::string> texts;
+  for (int kind = first; kind <= last; ++kind)
+    texts.emplace_back(coefficientTexts(static_cast<CoefficientKind>(kind)).menuEntry);
+  texts.emplace_back(kMoreCoefficients);
+  Menu m = pickOneMenu({10, 15, 54, 14, 4, title, true}, texts);
+  for (int kind = first; kind <= last; ++kind) m.items[kind - first + 1].row = rows[kind - first];
   m.items[m.itemCount].row = kMoreRow;
-  for (int i = 1; i <= m.itemCount; ++i) m.items[i].col = 4;
-  m.menuTitle = title;
-  m.top = 10;
-  m.left = 15;
-  m.minWidth = 54;
-  m.minHeight = 14;
-  m.frameChars = kFrameChoice;
-  m.hasHelp = true;
   const int current = settings().coefficient;
   m.selected = current >= first && current <= last ? current - first + 1 : m.itemCount;
   return m;
@@ -76,6 +68,8 @@ AnalyticalDefaults& distanceDefaults() {
   static AnalyticalDefaults defaults = makeDistanceDefaults();
   return defaults;
 }
+
+void resetDistanceDefaults() { distanceDefaults() = makeDistanceDefaults(); }
 
 Menu distancesMenu() {
   static constexpr int kRows[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};

@@ -24,6 +24,8 @@ namespace zk {
 // and after a blank row P, Q, R, S of the common shape. F1 shows pages 7, 8,
 // 13, 33, 34, 16, 6, 9, 4.
 AnalyticalDefaults& distanceDefaults();
+// The menu record as at program start (tests, program state reset).
+void resetDistanceDefaults();
 
 // "Distances" (kinds 1..10 as entries A..J on rows 2..11) or "Similarities"
 // (kinds 11..14 as A..D on rows 2..5, the heading "BINARY COEFFICIENTS" at

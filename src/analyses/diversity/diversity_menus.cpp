@@ -12,22 +12,6 @@ namespace zk {
 
 namespace {
 
-// Adds 1 to the menu level shown in titles while a menu is open.
-Menu pickOneMenu(const std::string& title, int top, int left, int width, int height, int column,
-                 std::initializer_list<const char*> texts, bool help) {
-  Menu m;
-  for (const char* t : texts) m.add(t);
-  for (int i = 1; i <= m.itemCount; ++i) m.items[i].col = column;
-  m.menuTitle = title;
-  m.top = top;
-  m.left = left;
-  m.minWidth = width;
-  m.minHeight = height;
-  m.frameChars = kFrameChoice;
-  m.hasHelp = help;
-  return m;
-}
-
 AnalyticalDefaults makeDiversityDefaults() {
   AnalyticalDefaults d;  // "Analytical Defaults" at column 14, row 10, 54 x 11
   d.items.push_back(
@@ -49,41 +33,32 @@ AnalyticalDefaults& diversityDefaults() {
   return defaults;
 }
 
+void resetDiversityDefaults() { diversityDefaults() = makeDiversityDefaults(); }
+
 Menu logBaseMenu() {
-  Menu m = pickOneMenu("", 14, 29, 27, 5, 7,
-                       {"T - Log Base 10", "E - Log Base e", "W - Log Base 2"}, false);
+  Menu m = pickOneMenu({14, 29, 27, 5, 7, "", false},
+                       {"T - Log Base 10", "E - Log Base e", "W - Log Base 2"});
   m.selected = static_cast<int>(logBaseOf(settings().logBase));
   return m;
 }
 
 Menu diversityIndexMenu() {
-  Menu m = pickOneMenu("Choose Index", 14, 30, 25, 5, 8,
-                       {"S - Simpson", "H - Shannon", "B - Brillouin"}, true);
+  Menu m = pickOneMenu({14, 30, 25, 5, 8, "Choose Index", true},
+                       {"S - Simpson", "H - Shannon", "B - Brillouin"});
   m.selected = static_cast<int>(diversityIndexOf(settings().diversityIndex));
   return m;
 }
 
 void chooseLogBase() {
-  MenuLevel level;
   Menu m = logBaseMenu();
-  showMenu(m, false);
-  const int r = selectMenu(m, true);
+  const int r = pickOne(m);
   if (r >= 1 && r <= 3) settings().logBase = static_cast<uint8_t>(r);
 }
 
 void chooseDiversityIndex() {
-  MenuLevel level;
   Menu m = diversityIndexMenu();
-  for (;;) {
-    showMenu(m, false);
-    const int r = selectMenu(m, true);
-    if (r < 0) {
-      showHelpPageOf(kHelpIndexListBase - r);
-      continue;
-    }
-    if (r >= 1 && r <= 3) settings().diversityIndex = static_cast<uint8_t>(r);
-    return;
-  }
+  const int r = pickOne(m, [](int item) { showHelpPageOf(kHelpIndexListBase + item); });
+  if (r >= 1 && r <= 3) settings().diversityIndex = static_cast<uint8_t>(r);
 }
 
 }  // namespace zk

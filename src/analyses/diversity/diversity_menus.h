@@ -22,6 +22,8 @@ inline constexpr int kHelpIndexListBase = 69;
 //   "I - Diversity Index          Default: " Simpson/Shannon/Brillouin (index menu),
 // and after a blank row P, Q, R, S of the common shape.
 AnalyticalDefaults& diversityDefaults();
+// The menu record as at program start (tests, program state reset).
+void resetDiversityDefaults();
 
 // Untitled pick-one window at column 29, row 14, 27 x 5, items at column 7:
 // "T - Log Base 10", "E - Log Base e", "W - Log Base 2". The current base is
