@@ -18,7 +18,9 @@
 #include "headless_screen.h"
 #include "ordination_test_support.h"
 #include "platform/screen.h"
+#include "recording_terminal.h"
 #include "report/table_printer.h"
+#include "shell/program_state.h"
 
 namespace zk {
 namespace {
@@ -138,29 +140,16 @@ TEST(TextPlot, EqualValuesAreCentred) {
   EXPECT_EQ(lines[23].substr(0, 10), "     1.50 ");
 }
 
-// A terminal that keeps the screen at every key the program waits for.
-class KeptScreensTerminal : public platform::HeadlessTerminal {
- public:
-  platform::Key readKey() override {
-    std::string rows;
-    for (int r = 1; r <= 25; ++r) rows += platform::screen().rowText(r) + "\n";
-    screens.push_back(rows);
-    return HeadlessTerminal::readKey();
-  }
-  std::vector<std::string> screens;
-};
-
 class Scatterplots : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::screen().reset();
     platform::screen().attach(&terminal);
-    settings() = Settings{};
+    resetProgramState();
     settings().outputDestination = 1;  // File: nothing echoed, no waits
     settings().graphicScatterplots = false;
     settings().plotsPerAnalysis = 3;
     settings().recomputeDerived();
-    runState() = RunState{};
     runState().currentAnalysis = analysis::PrincipalComponents;
     fillPlotSymbols();
     while (windowDepth() > 0) popWindow(25);
@@ -222,7 +211,7 @@ class Scatterplots : public ::testing::Test {
 
   void type(const std::string& text) { terminal.type(text); }
 
-  KeptScreensTerminal terminal;
+  testing::RecordingTerminal terminal;
   testing::SquareArray table{8};
   std::vector<std::string> labels;
   std::string out;
@@ -302,7 +291,7 @@ TEST_F(Scatterplots, HowManyAxesAreAskedCappedAndRaised) {
     SCOPED_TRACE(std::to_string(c.setting) + " / " + std::to_string(c.axesKept) + " / " + c.typed);
     settings().plotsPerAnalysis = static_cast<int16_t>(c.setting);
     out.clear();
-    terminal.screens.clear();
+    terminal.snapshots.clear();
     type(c.typed);
     run(c.axesKept, false, {});
     int plots = 0;
@@ -311,8 +300,8 @@ TEST_F(Scatterplots, HowManyAxesAreAskedCappedAndRaised) {
       ++plots;
     EXPECT_EQ(plots, c.plots);
     if (c.setting < 0) {
-      ASSERT_FALSE(terminal.screens.empty());
-      EXPECT_NE(terminal.screens[0].find("How many axes do you want plotted? "), std::string::npos);
+      ASSERT_FALSE(terminal.snapshots.empty());
+      EXPECT_TRUE(terminal.snapshots[0].contains("How many axes do you want plotted?"));
     }
   }
 }
@@ -331,14 +320,16 @@ TEST_F(Scatterplots, TextPlotsOnTheScreenWaitForAKey) {
   settings().plotsPerAnalysis = 2;
   type(" ");
   run(2, false, {});
-  ASSERT_EQ(terminal.screens.size(), 1u);
-  std::istringstream screen(terminal.screens[0]);
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(screen, line);) rows.push_back(line);
+  ASSERT_EQ(terminal.snapshots.size(), 1u);
+  const testing::Snapshot& shown = terminal.snapshots[0];
   const std::vector<std::string> lines = textPlotLines(pointsOf(1, 2), 1, 2, false);
-  for (int k = 0; k < 24; ++k) EXPECT_EQ(rows[k].substr(0, lines[k].size()), lines[k]) << k;
-  EXPECT_EQ(rows[24].substr(0, 28), "Press any key to continue...");
-  EXPECT_EQ(rows[24].substr(70, 7), " AXIS 1");
+  for (int k = 0; k < 24; ++k) {
+    std::string line = lines[k];
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown.row(k + 1), line) << k;
+  }
+  EXPECT_EQ(shown.row(25).substr(0, 28), "Press any key to continue...");
+  EXPECT_EQ(shown.row(25).substr(70), " AXIS 1");
   EXPECT_EQ(out, "\f" + plotText(1, 2, 1, 2));
 }
 
@@ -364,12 +355,11 @@ TEST_F(Scatterplots, WithoutGraphicsTheTextPlotsFollowAMessage) {
   settings().printerResetCodes = "\\27\\64";
   type(" ");
   run(2, true, d);
-  ASSERT_EQ(terminal.screens.size(), 1u);
-  const std::string& s = terminal.screens[0];
-  EXPECT_NE(s.find("Graphics error: no display (DISPLAY and WAYLAND_DISPLAY are not set)"),
-            std::string::npos);
-  EXPECT_NE(s.find("Text mode will be used instead"), std::string::npos);
-  EXPECT_NE(s.find("Press any key to continue..."), std::string::npos);
+  ASSERT_EQ(terminal.snapshots.size(), 1u);
+  const testing::Snapshot& s = terminal.snapshots[0];
+  EXPECT_TRUE(s.contains("Graphics error: no display (DISPLAY and WAYLAND_DISPLAY are not set)"));
+  EXPECT_TRUE(s.contains("Text mode will be used instead"));
+  EXPECT_TRUE(s.contains("Press any key to continue..."));
   EXPECT_FALSE(settings().graphicScatterplots) << "stays cleared until changed";
   // Text mode: printing on, so the form feeds are there; no printer codes
   // because the graphic setting is now off.
