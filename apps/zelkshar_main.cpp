@@ -1,6 +1,8 @@
 #include "analyses/cluster/cluster_analysis.h"
 #include "analyses/distance/distance_analysis.h"
 #include "analyses/diversity/diversity_analysis.h"
+#include "analyses/ordination/correspondence_analysis.h"
+#include "analyses/ordination/principal_coordinates.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "shell/main_loop.h"
@@ -9,6 +11,8 @@
 int main() {
   zk::setMenuAction(zk::analysis::ChangeDirectory,
                     [] { zk::enterDrivePath(zk::settings().dataPath); });
+  zk::setMenuAction(zk::analysis::PrincipalCoordinates, zk::runPrincipalCoordinates);
+  zk::setMenuAction(zk::analysis::Correspondence, zk::runCorrespondenceAnalysis);
   zk::setMenuAction(zk::analysis::Distances, zk::runDistanceAnalysis);
   zk::setMenuAction(zk::analysis::Cluster, zk::runClusterAnalysis);
   zk::setMenuAction(zk::analysis::Diversity, zk::runDiversityAnalysis);

@@ -54,49 +54,18 @@ uint8_t unicodeToCp437(char32_t u) {
   return 0;
 }
 
+// A readable ASCII look-alike for every character, for terminals that
+// cannot show the others: letters for accented and Greek letters (the theta of
+// "Cosine" shows as O), lines and corners as | - = +, shades and blocks as #.
 char cp437ToAscii(uint8_t c) {
+  static constexpr char kLowAscii[] = " oo*****ooooo***><|!PS-|^v><L-^v";
+  static constexpr char kHighAscii[] =
+      "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--//"
+      "!<>###|++++++|+++++++++-++++++++=+++++++++++++#####aBGpSsutFOOd8fen=+><()/~o..vn2# ";
   if (c >= 32 && c < 127) return static_cast<char>(c);
-  switch (c) {
-    case 24:
-    case 30:
-      return '^';
-    case 25:
-    case 31:
-      return 'v';
-    case 26:
-    case 16:
-      return '>';
-    case 27:
-    case 17:
-      return '<';
-    case 0xB0:
-    case 0xB1:
-    case 0xB2:
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-      return '#';
-    case 0xB3:
-    case 0xBA:
-      return '|';
-    case 0xC4:
-      return '-';
-    case 0xCD:
-      return '=';
-    case 0:
-    case 0xFF:
-      return ' ';
-    default:
-      break;
-  }
-  if (c >= 0xB4 && c <= 0xDA) return '+';  // corners and junctions
-  if (c >= 0x80 && c < 0xB0) {
-    char32_t u = kHigh[c - 128];
-    if (u < 0x80) return static_cast<char>(u);
-  }
-  return '?';
+  if (c < 32) return kLowAscii[c];
+  if (c == 127) return '^';
+  return kHighAscii[c - 128];
 }
 
 std::string cp437ToUtf8(std::string_view s) {

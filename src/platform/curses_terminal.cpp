@@ -25,7 +25,8 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 CursesTerminal* gActive = nullptr;
 
 void shutdownActive() {
-  if (gActive) gActive->shutdown(&screen());
+  // After a hang-up the terminal is gone: no last screen is written to it.
+  if (gActive) gActive->shutdown(terminalHungUp() ? nullptr : &screen());
 }
 }  // namespace
 
@@ -154,7 +155,7 @@ CursesTerminal::~CursesTerminal() {
 
 void CursesTerminal::present(const Screen& s) {
   Impl& m = *impl_;
-  if (m.ended) return;
+  if (m.ended || terminalHungUp()) return;
   for (int r = 1; r <= kScreenRows; ++r)
     for (int c = 1; c <= kScreenColumns; ++c) {
       const Cell& cell = s.cell(c, r);

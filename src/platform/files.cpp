@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/io_result.h"
+#include "platform/process.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -47,6 +50,9 @@ bool wildcard(std::string_view p, std::string_view n) {
 // The I/O result of a failed open: a missing file in a missing directory is
 // "path not found", a missing file in an existing one "file not found".
 int openFailure(const std::string& path, int err) {
+  // A signal that interrupted a blocking open (a FIFO, a slow device) is the
+  // user break, not a failure of the file.
+  if (err == EINTR) checkUserBreak();
   if (err == ENOENT) {
     std::string dir = directoryPart(fullPathName(path));
     return (dir.empty() || isDirectory(dir)) ? io::FileNotFound : io::PathNotFound;
@@ -229,7 +235,10 @@ bool InputFile::fill() {
       len_ = static_cast<std::size_t>(n);
       return true;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      checkUserBreak();
+      continue;
+    }
     if (n < 0 && error_ == 0) error_ = ioResultFromErrno(errno);
     eof_ = true;
     return false;
@@ -287,6 +296,25 @@ int InputFile::close() {
 
 // --- OutputFile ------------------------------------------------------------
 
+namespace {
+
+std::vector<std::string>& pendingTemporaries() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+void forgetTemporary(const std::string& name) {
+  auto& names = pendingTemporaries();
+  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+}
+
+}  // namespace
+
+void removePendingTemporaries() {
+  for (const std::string& name : pendingTemporaries()) ::unlink(name.c_str());
+  pendingTemporaries().clear();
+}
+
 OutputFile::~OutputFile() { close(); }
 
 int OutputFile::create(const std::string& path) {
@@ -297,16 +325,44 @@ int OutputFile::create(const std::string& path) {
   fd_ = fd;
   path_ = path;
   len_ = 0;
+  written_ = 0;
+  return io::Ok;
+}
+
+int OutputFile::createReplacing(const std::string& path) {
+  close();
+  const std::string dir = directoryPart(path);
+  std::string name = (dir.empty() ? std::string() : dir + "/") + "." + baseName(path) + ".XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? io::PathNotFound : openFailure(path, errno);
+  // The permissions a plain create would give (mkostemp makes 0600).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  fd_ = fd;
+  path_ = path;
+  temporary_ = buffer.data();
+  failure_ = io::Ok;
+  len_ = 0;
+  written_ = 0;
+  pendingTemporaries().push_back(temporary_);
   return io::Ok;
 }
 
 int OutputFile::flush() {
+  // Long writing loops (matrix files, reports) pass here every 2 KB.
+  checkUserBreak();
   if (fd_ < 0) return io::NotOpen;
   std::size_t done = 0;
   int result = io::Ok;
   while (done < len_) {
     ssize_t n = ::write(fd_, buffer_ + done, len_ - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      checkUserBreak();
+      continue;
+    }
     if (n <= 0) {
       result = n < 0 ? ioResultFromErrno(errno) : io::DiskFull;
       break;
@@ -314,11 +370,13 @@ int OutputFile::flush() {
     done += static_cast<std::size_t>(n);
   }
   len_ = 0;
+  if (result != io::Ok && failure_ == io::Ok) failure_ = result;
   return result;
 }
 
 int OutputFile::write(std::string_view bytes) {
   if (fd_ < 0) return io::NotOpenForOutput;
+  written_ += bytes.size();
   int result = io::Ok;
   while (!bytes.empty()) {
     std::size_t room = sizeof buffer_ - len_;
@@ -337,9 +395,29 @@ int OutputFile::write(std::string_view bytes) {
 int OutputFile::close() {
   if (fd_ < 0) return io::Ok;
   int result = flush();
+  if (!temporary_.empty() && result == io::Ok && ::fdatasync(fd_) != 0)
+    result = ioResultFromErrno(errno);
   if (::close(fd_) != 0 && result == io::Ok) result = ioResultFromErrno(errno);
   fd_ = -1;
+  if (temporary_.empty()) return result;
+  if (result == io::Ok) result = failure_;
+  if (result == io::Ok && ::rename(temporary_.c_str(), path_.c_str()) != 0)
+    result = ioResultFromErrno(errno);
+  if (result != io::Ok) ::unlink(temporary_.c_str());
+  forgetTemporary(temporary_);
+  temporary_.clear();
   return result;
+}
+
+void OutputFile::discard() {
+  if (fd_ < 0) return;
+  len_ = 0;
+  ::close(fd_);
+  fd_ = -1;
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  forgetTemporary(temporary_);
+  temporary_.clear();
 }
 
 }  // namespace platform

@@ -133,6 +133,14 @@ class InputFile {
 };
 
 // A file created for writing through a 2048-byte buffer.
+//
+// Files that other programs read (matrix, tree, order and raw data files) are
+// made with createReplacing: the bytes go to a temporary file beside the
+// target, and only close() after every write succeeded puts it in the
+// target's place (one rename), so a run that stops early, a full disk or a
+// killed program leaves the previous file as it was. discard() gives up the
+// temporary; temporaries still pending at program end are removed by
+// removePendingTemporaries (the exit procedure calls it).
 class OutputFile {
  public:
   OutputFile() = default;
@@ -143,22 +151,39 @@ class OutputFile {
   // Creates `path` (an existing file is truncated). I/O result: 0, 3 missing
   // directory, 5 no permission, 150 read-only file system, 101 disk full.
   [[nodiscard]] int create(const std::string& path);
+  // Creates a temporary file in the directory of `path` for writing; close()
+  // renames it over `path`. I/O results as for create.
+  [[nodiscard]] int createReplacing(const std::string& path);
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
+  // Bytes handed to write() since the file was created.
+  uint64_t bytesWritten() const { return written_; }
 
   // Appends bytes; the buffer is written out when full. I/O result of that
   // write (101 disk full, ...); after a failure the bytes of the failed
   // buffer are lost and writing goes on with the next bytes.
   [[nodiscard]] int write(std::string_view bytes);
   [[nodiscard]] int flush();
-  // Writes out the buffer and closes. I/O result.
+  // Writes out the buffer and closes. I/O result. A replacing file takes
+  // the target's place only when nothing failed; otherwise its temporary is
+  // removed and the result says why.
   int close();
+  // Closes without keeping anything: a replacing file's temporary is removed
+  // and the target stays as it was; a plain file is closed as it is.
+  void discard();
 
  private:
   int fd_ = -1;
   std::string path_;
+  std::string temporary_;  // set while a replacing file is open
+  int failure_ = 0;        // the first failed write of a replacing file
+  uint64_t written_ = 0;
   char buffer_[kFileBufferSize];
   std::size_t len_ = 0;
 };
+
+// Removes the temporaries of replacing files that were never closed (a run
+// ended by a signal or a fatal error).
+void removePendingTemporaries();
 
 }  // namespace platform

@@ -12,6 +12,7 @@ ExitProcedure gExitProcedure = nullptr;
 ShutdownHook gShutdownHook = nullptr;
 volatile std::sig_atomic_t gBreakPending = 0;
 volatile std::sig_atomic_t gHalting = 0;
+volatile std::sig_atomic_t gHungUp = 0;
 
 [[noreturn]] void finish(int exitCode, const FaultLocation* fault) {
   if (gHalting) {  // a fault inside the exit procedure: leave at once
@@ -24,7 +25,8 @@ volatile std::sig_atomic_t gHalting = 0;
   std::exit(exitCode & 0xff);
 }
 
-void onBreak(int) {
+void onBreak(int sig) {
+  if (sig == SIGHUP) gHungUp = 1;
   if (gBreakPending && !gHalting) {
     // Second break while the first waits to be noticed: end now.
     finish(255, nullptr);
@@ -74,6 +76,7 @@ void installSignalHandlers() {
 bool userBreakPending() { return gBreakPending != 0; }
 void setUserBreakPending(bool pending) { gBreakPending = pending ? 1 : 0; }
 bool halting() { return gHalting != 0; }
+bool terminalHungUp() { return gHungUp != 0; }
 
 void checkUserBreak() {
   if (gBreakPending && !gHalting) finish(255, nullptr);

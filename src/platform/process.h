@@ -41,6 +41,9 @@ void checkUserBreak();
 // For tests: raise or clear the pending flag.
 void setUserBreakPending(bool pending);
 
+// True after SIGHUP: the terminal is gone, nothing more is written to it.
+bool terminalHungUp();
+
 // For tests in child processes: true once halt has begun.
 bool halting();
 

@@ -81,6 +81,9 @@ void Screen::lineFeed() {
 }
 
 void Screen::write(std::string_view text) {
+  // Progress counters and report echoes come through here, so a user break
+  // is seen within a fraction of a second wherever the program is.
+  checkUserBreak();
   const int width = win_.right - win_.left + 1;
   for (char ch : text) {
     auto c = static_cast<uint8_t>(ch);
@@ -136,6 +139,7 @@ void Screen::insertLine() {
 void Screen::deleteLine() { scrollWindowUp(win_.top + curY_ - 1); }
 
 void Screen::writeAt(int col, int row, std::string_view text) {
+  checkUserBreak();
   if (row < 1 || row > kScreenRows) return;
   for (char ch : text) {
     if (col >= 1 && col <= kScreenColumns)

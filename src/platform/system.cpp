@@ -21,6 +21,13 @@ std::string currentDirectory() {
   return std::string(buf.data());
 }
 
+std::string executablePath() {
+  std::vector<char> buf(4096);
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
 int changeDirectory(const std::string& path) {
   if (path.empty()) return io::PathNotFound;
   if (chdir(path.c_str()) == 0) return io::Ok;

@@ -10,6 +10,8 @@ std::string getEnv(const char* name);
 std::string currentDirectory();
 // Makes `path` current; returns the I/O result (0 = done).
 int changeDirectory(const std::string& path);
+// The full path of the running program (empty when it cannot be found).
+std::string executablePath();
 // True when standard output is a terminal.
 bool stdoutIsTerminal();
 

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/system.h"
 #include "report/report.h"
@@ -89,7 +91,15 @@ void installExitHandler() {
 
 void exitHandler(int exitCode, const platform::FaultLocation* fault) {
   auto& s = platform::screen();
-  const int row = s.cursorScreenRow();
+  // A stop's message goes below everything on the screen (not over a menu
+  // the cursor happens to stand in), so that the screen left in the shell
+  // ends with it and the shell's prompt starts on a line of its own.
+  int row = s.cursorScreenRow();
+  if (exitCode != 0) {
+    int last = platform::kScreenRows;
+    while (last > 1 && s.rowText(last).find_first_not_of(' ') == std::string::npos) --last;
+    row = std::max(row, last);
+  }
   auto toRow = [&] {
     s.fullWindow();
     s.gotoXY(1, row);
@@ -112,6 +122,7 @@ void exitHandler(int exitCode, const platform::FaultLocation* fault) {
     s.writeLine();
     s.setTextColor(st.textColor);
   } else if (exitCode != 0) {
+    if (!fault) toRow();
     if (exitCode > 1) {
       s.writeLine();
       s.writeLine("ERROR - " + exitMessage(exitCode));
@@ -136,6 +147,9 @@ void exitHandler(int exitCode, const platform::FaultLocation* fault) {
   normalCursor();
   s.setTextAttr(gStartAttr);
   closeOpenReports();
+  // Matrix, tree and data files half-written by a stopped run go; the files
+  // they were to replace stay as they were.
+  platform::removePendingTemporaries();
   // Work files are removed quietly here: a failure cannot be reported any more.
   for (int i = 0; i < 4; ++i) {
     if (runState().workFileNames[i].empty()) continue;

@@ -21,6 +21,8 @@
 #include "shell/exit_handler.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
+#include "tui/help.h"
+#include "tui/help_pages.h"
 #include "tui/io_check.h"
 #include "tui/settings_file.h"
 
@@ -48,6 +50,12 @@ void setMenuAction(int item, MenuAction action) {
   if (item >= 1 && item <= 10) programHooks().menuActions[static_cast<std::size_t>(item)] = action;
 }
 void setMainHelpAction(HelpAction action) { gHelp = action; }
+
+void installHelp() {
+  // Item 0 is the title screen's F1.
+  setMainHelpAction([](int item) { item == 0 ? showGeneralInformation() : mainMenuHelp(item); });
+  programHooks().helpPage = showHelpPage;
+}
 
 void buildMainMenu(Menu& m) {
   m = Menu{};
@@ -93,7 +101,7 @@ void startUp() {
   checkIo(platform::changeDirectory(run.programDir));
   run.programDir = platform::currentDirectory();
   st.dataPath = run.programDir;
-  run.helpPath = joinPath(run.programDir, "ZELK.HLP");
+  run.helpPath = findHelpFile(run.programDir, platform::executablePath());
   run.configPath = joinPath(run.programDir, "ZELK.CNF");
 
   // File handles: three at once must be available.
@@ -259,6 +267,7 @@ int runZelkshar() {
   }
   platform::screen().attach(terminal.get());
   installExitHandler();
+  installHelp();
   startUp();
   showTitleScreen();
   runState().menuLevel = 1;

@@ -14,6 +14,9 @@ void setMenuAction(int item, MenuAction action);
 // Shows the help page of main-menu item n (F1 at the main menu).
 using HelpAction = void (*)(int item);
 void setMainHelpAction(HelpAction action);
+// Connects F1 everywhere to the help pages of ZELK.HLP: the title screen,
+// the main menu and, through the option menus' hook, every other menu.
+void installHelp();
 
 // The main menu record, kept for the whole run.
 Menu& mainMenu();

@@ -218,7 +218,7 @@ void openInputFile() {
 }
 
 void openOutputFile(platform::OutputFile& file, std::string& name, const std::string& prompt,
-                    const std::string& label) {
+                    const std::string& label, bool replacing) {
   auto& s = platform::screen();
   for (;;) {
     s.writeLine();
@@ -243,7 +243,7 @@ void openOutputFile(platform::OutputFile& file, std::string& name, const std::st
       toggleErrorColour();
     }
   }
-  checkIo(file.create(name));
+  checkIo(replacing ? file.createReplacing(name) : file.create(name));
 }
 
 }  // namespace zk

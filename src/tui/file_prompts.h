@@ -79,8 +79,11 @@ void openInputFile();
 // The whole output file dialogue: `prompt` (e.g. "Enter output filename: ")
 // is written before `name` is edited, `label` (e.g. "Output file - ") before
 // the accepted name. Leaves `file` created (truncated) and open for writing,
-// with `name` its full name, or runState().proceed false.
+// with `name` its full name, or runState().proceed false. With `replacing`
+// the file is written beside the target and takes its place only when
+// closed complete (OutputFile::createReplacing): for files other programs
+// read.
 void openOutputFile(platform::OutputFile& file, std::string& name, const std::string& prompt,
-                    const std::string& label);
+                    const std::string& label, bool replacing = false);
 
 }  // namespace zk

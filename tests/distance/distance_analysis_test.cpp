@@ -177,7 +177,8 @@ TEST_F(DistanceAnalysis, GowerReportsItsRowClassesBeforeTheMatrix) {
             "    0.625     0.125 \n");
 }
 
-TEST_F(DistanceAnalysis, AReadOrTransformFailureLeavesTheMatrixFileEmptyAndFinishes) {
+// A run that fails leaves the matrix file of an earlier run as it was.
+TEST_F(DistanceAnalysis, AReadOrTransformFailureKeepsTheOldMatrixFileAndFinishes) {
   const struct {
     const char* file;
     uint8_t transform;
@@ -191,19 +192,21 @@ TEST_F(DistanceAnalysis, AReadOrTransformFailureLeavesTheMatrixFileEmptyAndFinis
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     fs::remove(dir / "DATA.OUT");
-    fs::remove(dir / "DATA.ZKD");
+    writeFile(dir / "DATA.ZKD", "* 1 DIS old matrix\n0\n");
     terminal.snapshots.clear();
     writeFile(dir / "DATA.ZKS", c.file);
     settings().transform = c.transform;
     settings().recomputeDerived();
-    type((dir / "DATA").string() + "\rR\r\r");
-    if (c.transform == 6) type(" ");  // the reader waits after its message
+    type((dir / "DATA").string() + "\rR\r\r\r");  // the last: overwrite DATA.ZKD
+    if (c.transform == 6) type(" ");              // the reader waits after its message
     type(" ");
     run();
     EXPECT_TRUE(terminal.sawText(c.message));
     EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
-    ASSERT_TRUE(fs::exists(dir / "DATA.ZKD"));
-    EXPECT_EQ(fs::file_size(dir / "DATA.ZKD"), 0u);
+    EXPECT_EQ(readFile(dir / "DATA.ZKD"), "* 1 DIS old matrix\n0\n");
+    int entries = 0;  // no temporary left beside it
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 3);  // DATA.ZKS, DATA.ZKD, DATA.OUT
     const std::string report = readFile(dir / "DATA.OUT");
     EXPECT_EQ(report.find("DISTANCES"), std::string::npos);
     EXPECT_NE(report.find("Analysis finished at -  1:00:07pm"), std::string::npos);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/io_result.h"
@@ -206,3 +207,53 @@ TEST_F(Files, FullDiskIsAWriteError) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int entriesIn(const std::string& dir) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A replacing file takes the target's place only when it is complete.
+TEST(ReplacingOutputFile, ReplacesOnCloseAndLeavesTheOldFileWhenDiscardedOrFailed) {
+  const std::string dir = ::testing::TempDir() + "replacing_" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string target = dir + "/DUNE.ZKD";
+  { std::ofstream(target) << "old"; }
+
+  platform::OutputFile f;
+  ASSERT_EQ(f.createReplacing(target), 0);
+  ASSERT_EQ(f.write("new"), 0);
+  EXPECT_EQ(slurp(target), "old");  // nothing replaced while writing
+  EXPECT_EQ(entriesIn(dir), 2);
+  EXPECT_EQ(f.close(), 0);
+  EXPECT_EQ(slurp(target), "new");
+  EXPECT_EQ(entriesIn(dir), 1);
+
+  ASSERT_EQ(f.createReplacing(target), 0);
+  ASSERT_EQ(f.write("half"), 0);
+  f.discard();
+  EXPECT_EQ(slurp(target), "new");
+  EXPECT_EQ(entriesIn(dir), 1);
+
+  // A run stopped by a signal: the exit procedure removes what is pending.
+  platform::OutputFile pending;
+  ASSERT_EQ(pending.createReplacing(target), 0);
+  ASSERT_EQ(pending.write("x"), 0);
+  platform::removePendingTemporaries();
+  EXPECT_EQ(entriesIn(dir), 1);
+  pending.discard();
+
+  EXPECT_NE(f.createReplacing(dir + "/missing/DUNE.ZKD"), 0);
+  std::filesystem::remove_all(dir);
+}

@@ -53,27 +53,22 @@ platform::OutputFile* AnalysisRun::openOutput(const std::string& extension, cons
   auto file = std::make_unique<platform::OutputFile>();
   std::string name = defaultOutputName(extension);
   for (;;) {
-    openOutputFile(*file, name, prompt, label);
+    openOutputFile(*file, name, prompt, label, true);
     if (!runState().proceed) {
       abandon();
       return nullptr;
     }
-    // The report and the outputs opened before hold nothing on disk yet (the
-    // report's header is still in its buffer, the others are written at the
-    // end), so the refused attempt loses nothing.
+    // The output is written beside its target until it is complete, so a
+    // refused name has touched nothing.
     const auto same = [&name](const std::string& other) {
       return !other.empty() && (name == other || platform::sameFile(name, other));
     };
     const char* clash = nullptr;
     if (same(report_.outputFileName())) clash = "report filename";
-    for (const std::string& other : outputNames_)
-      if (same(other)) clash = "the other output filenames";
+    for (const auto& other : outputs_)
+      if (same(other->path())) clash = "the other output filenames";
     if (!clash) break;
-    checkIo(file->close());
-    if (!runState().proceed) {
-      abandon();
-      return nullptr;
-    }
+    file->discard();
     beep();
     s.write("\n\n");
     toggleErrorColour();
@@ -81,7 +76,6 @@ platform::OutputFile* AnalysisRun::openOutput(const std::string& extension, cons
     toggleErrorColour();
   }
   outputs_.push_back(std::move(file));
-  outputNames_.push_back(name);
   return outputs_.back().get();
 }
 
@@ -150,8 +144,7 @@ void AnalysisRun::abandon() {
   const bool proceed = run.proceed;
   if (inputFile().isOpen()) checkIo(inputFile().close());
   report_.close();
-  for (const auto& f : outputs_)
-    if (f->isOpen()) checkIo(f->close());
+  for (const auto& f : outputs_) f->discard();  // nothing was written to them
   run.proceed = proceed;
 }
 
@@ -163,8 +156,15 @@ void AnalysisRun::finish(bool ranDataEditor) {
     for (int slot = 0; slot < kSlots; ++slot)
       if (slotUsed_[static_cast<std::size_t>(slot)]) deleteWorkFiles({slot});
   }
+  // Output files take the place of the old ones only when the run got through
+  // and wrote them; otherwise the files of an earlier run stay as they were.
   FinishOptions options{ranDataEditor, {}};
-  for (const auto& f : outputs_) options.outputFiles.push_back(f.get());
+  for (const auto& f : outputs_) {
+    if (runState().proceed && f->bytesWritten() > 0)
+      options.outputFiles.push_back(f.get());
+    else
+      f->discard();
+  }
   finishAnalysis(report_, options);
 }
 

@@ -71,6 +71,7 @@ class AnalysisRun {
   // report or an output already opened by this run (same path, link or
   // inode) is refused with "<what> filename must be different from ...; try
   // again" and asked again (the input file is refused by the prompt itself).
+  // The file is written beside its target and replaces it at finish().
   // The file is closed by finish() or abandon(). Null (run abandoned) when
   // the user gave up.
   [[nodiscard]] platform::OutputFile* openOutput(const std::string& extension, const char* prompt,
@@ -109,7 +110,9 @@ class AnalysisRun {
   // output files closed without the closing lines; `proceed` unchanged.
   void abandon();
   // Disposes of every array without flushing, deletes the work files this
-  // run used, then finishAnalysis with the output files.
+  // run used, then finishAnalysis with the output files. An output file
+  // replaces the file of its name only when the run went through (proceed)
+  // and wrote to it; otherwise the old file stays as it was.
   void finish(bool ranDataEditor = false);
 
  private:
@@ -122,7 +125,6 @@ class AnalysisRun {
   std::array<BigArrayHandle, kSlots> arrays_;
   std::array<bool, kSlots> slotUsed_{};
   std::vector<std::unique_ptr<platform::OutputFile>> outputs_;
-  std::vector<std::string> outputNames_;
 };
 
 }  // namespace zk

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "analyses/ordination/projection.h"
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "platform/screen.h"
 
@@ -47,6 +48,13 @@ void projectOnAxes(Report& report, BigArray& rows, BigArray& axes, BigArray& pro
   for (int k = 1; k <= axesWanted; ++k) order[static_cast<std::size_t>(k)] = report.sortOrder(k);
   projectOnAxes(rows, axes, product, rowCount, axisCount, inner, order, axesWanted,
                 [&](int row) { line.show(rowProgressText(label, row)); });
+}
+
+const std::vector<std::string>& axisLabels(int count) {
+  std::vector<std::string>& labels = runState().axisLabels;
+  while (static_cast<int>(labels.size()) < count)
+    labels.push_back("AXIS " + std::to_string(labels.size() + 1));
+  return labels;
 }
 
 }  // namespace zk

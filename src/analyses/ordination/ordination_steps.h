@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analyses/ordination/eigen_analysis.h"
 #include "analyses/ordination/ordination_state.h"
@@ -40,5 +41,9 @@ std::string rowProgressText(std::string_view label, int row);
 // until an eigenanalysis sets it), writing label + " " + row at the cursor.
 void projectOnAxes(Report& report, BigArray& rows, BigArray& axes, BigArray& product, int rowCount,
                    int axisCount, int inner, std::string_view label, int axesWanted);
+
+// The axis labels of the program's label table ("AXIS 1", "AXIS 2", ...),
+// grown to at least `count` entries.
+const std::vector<std::string>& axisLabels(int count);
 
 }  // namespace zk
