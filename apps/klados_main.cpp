@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/graphics_screen.h"
+#include "platform/picture_export.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "plotter/console.h"
@@ -18,9 +20,17 @@ namespace {
 
 bool gColour = false;
 
-// A second Ctrl-C ends the program at once: give the terminal its colours back.
-void restoreColours(int, const platform::FaultLocation*) {
-  if (gColour) std::cout << "\x1b[0m" << std::flush;
+// Runs on every end by the platform's exit paths, also from the signal
+// handler when Ctrl-C, SIGTERM or SIGHUP end the plotter at once, so it
+// uses only async-signal-safe calls: the terminal gets its colours back, and
+// neither an unfinished picture nor an empty plot file is left behind.
+void onExit(int, const platform::FaultLocation*) {
+  if (gColour) {
+    static const char kReset[] = "\x1b[0m\n";
+    (void)!write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+  }
+  platform::discardUnfinishedPictures();
+  klados::removeUndrawnDestination();
 }
 
 // Opens the graphics screen in the mode a "PL" letter asks for, measures it
@@ -45,15 +55,24 @@ klados::ScreenProbe probeScreen(char letter) {
 
 int main(int argc, char** argv) {
   gColour = platform::stdoutIsTerminal();
-  platform::setExitProcedure(restoreColours);
+  platform::setExitProcedure(onExit);
   platform::installSignalHandlers();
+  platform::setUserBreakEndsAtOnce(true);
 
   klados::RunOptions options;
   options.args.assign(argv + 1, argv + argc);
   options.probe = probeScreen;
   options.userBreak = platform::userBreakPending;
+  // Fonts: the current directory, then $KLADOS_FONTS, then the resources
+  // installed beside the program.
+  options.fontDirectories.push_back({platform::getEnv("KLADOS_FONTS"), "KLADOS_FONTS"});
+  if (const std::string dir = platform::directoryPart(platform::executablePath()); !dir.empty()) {
+    options.fontDirectories.push_back({dir + "/resources", "beside the program"});
+  }
 
-  klados::Console console(std::cin, std::cout, gColour, isatty(STDIN_FILENO) == 0);
+  const bool terminalInput = platform::stdinIsTerminal();
+  klados::Console console(std::cin, std::cout, gColour, !terminalInput);
+  console.setTerminalInput(terminalInput);
   klados::DrawingBackend backend(platform::graphicsScreen());
   int code = klados::runKlados(options, console, backend);
   console.finish();

@@ -4,7 +4,7 @@
 set -u
 need_cmds=(cmake g++ tmux)
 pkgs=(cmake g++ ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libsdl2-dev tmux ghostscript clang-format)
+      libbenchmark-dev libsdl2-dev libcairo2-dev tmux ghostscript clang-format)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,6 +13,7 @@ ShutdownHook gShutdownHook = nullptr;
 volatile std::sig_atomic_t gBreakPending = 0;
 volatile std::sig_atomic_t gHalting = 0;
 volatile std::sig_atomic_t gHungUp = 0;
+volatile std::sig_atomic_t gBreakEndsAtOnce = 0;
 
 [[noreturn]] void finish(int exitCode, const FaultLocation* fault) {
   if (gHalting) {  // a fault inside the exit procedure: leave at once
@@ -27,6 +28,11 @@ volatile std::sig_atomic_t gHungUp = 0;
 
 void onBreak(int sig) {
   if (sig == SIGHUP) gHungUp = 1;
+  if (gBreakEndsAtOnce && !gHalting) {
+    gHalting = 1;
+    if (gExitProcedure) gExitProcedure(255, nullptr);
+    _exit(255);
+  }
   if (gBreakPending && !gHalting) {
     // Second break while the first waits to be noticed: end now.
     finish(255, nullptr);
@@ -74,6 +80,7 @@ void installSignalHandlers() {
 }
 
 bool userBreakPending() { return gBreakPending != 0; }
+void setUserBreakEndsAtOnce(bool atOnce) { gBreakEndsAtOnce = atOnce ? 1 : 0; }
 void setUserBreakPending(bool pending) { gBreakPending = pending ? 1 : 0; }
 bool halting() { return gHalting != 0; }
 bool terminalHungUp() { return gHungUp != 0; }

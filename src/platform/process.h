@@ -36,6 +36,11 @@ void setShutdownHook(ShutdownHook hook);
 // division by zero as 200).
 void installSignalHandlers();
 bool userBreakPending();
+// For programs without a terminal screen to restore (the plotter): when
+// set, the first SIGINT, SIGTERM or SIGHUP ends the program at once with
+// code 255, from the signal handler: the exit procedure runs there and must
+// use only async-signal-safe calls; the program then leaves with _exit.
+void setUserBreakEndsAtOnce(bool atOnce);
 // Ends the program with code 255 when a user break is pending.
 void checkUserBreak();
 // For tests: raise or clear the pending flag.

@@ -14,5 +14,14 @@ int changeDirectory(const std::string& path);
 std::string executablePath();
 // True when standard output is a terminal.
 bool stdoutIsTerminal();
+// True when standard input is a terminal.
+bool stdinIsTerminal();
+
+enum class KeyWait { Pressed, EndOfInput, Failed };
+// Waits for one key on the terminal at standard input and takes it (with the
+// rest of its escape sequence), without echo and without waiting for Enter.
+// Ctrl-C still raises its signal; an interrupted wait gives Failed. The
+// terminal's settings are restored before returning.
+KeyWait waitForTerminalKey();
 
 }  // namespace platform

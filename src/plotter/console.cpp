@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "platform/io_result.h"
+#include "platform/system.h"
 
 namespace klados {
 namespace {
@@ -45,6 +46,19 @@ std::optional<std::string> Console::readLine() {
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
   if (echo_) line(answer);
   return answer;
+}
+
+Console::KeyWait Console::waitForKey() {
+  if (!terminalInput_) return in_.eof() ? KeyWait::EndOfInput : KeyWait::NotTerminal;
+  switch (platform::waitForTerminalKey()) {
+    case platform::KeyWait::Pressed:
+      return KeyWait::Pressed;
+    case platform::KeyWait::EndOfInput:
+      return KeyWait::EndOfInput;
+    case platform::KeyWait::Failed:
+      break;
+  }
+  return KeyWait::NotTerminal;
 }
 
 void Console::finish() {

@@ -35,6 +35,14 @@ class Console {
   // Reads one line of input without its line end; nullopt at end of input
   // (or when the input failed).
   [[nodiscard]] std::optional<std::string> readLine();
+
+  // The input is the terminal at standard input (set by the program): keys
+  // can be waited for one at a time.
+  void setTerminalInput(bool terminal) { terminalInput_ = terminal; }
+  enum class KeyWait { Pressed, NotTerminal, EndOfInput };
+  // Waits for any key at a terminal and takes it; input that is not a
+  // terminal is not waited for (and nothing of it is taken).
+  KeyWait waitForKey();
   // Puts the terminal's attributes back (terminal only); call once at the end.
   void finish();
 
@@ -50,6 +58,7 @@ class Console {
   std::ostream& out_;
   bool colour_;
   bool echo_;
+  bool terminalInput_ = false;
 };
 
 // A short English description of an I/O result ("invalid numeric format").

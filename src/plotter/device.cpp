@@ -76,6 +76,10 @@ DeviceDriver::DeviceDriver(const PlotParameters& p, const TreeExtent& extent, De
     : p_(p), extent_(extent), routes_(routes) {}
 
 void DeviceDriver::write(std::string_view text) {
+  if (holdingPage_) {
+    page_.append(text);
+    return;
+  }
   if (routes_.destination != nullptr) routes_.destination->write(text.data(), text.size());
 }
 
@@ -99,6 +103,96 @@ void DeviceDriver::sendToPrinter(std::string_view bytes) {
 
 void DeviceDriver::capAndJoin() {
   writeLine(p_.drawing == 'R' ? " 2 setlinecap 0 setlinejoin " : " 1 setlinecap 1 setlinejoin ");
+}
+
+namespace {
+
+// How far ink may reach beyond a line's end points with width w: half the
+// width across a round end, at most w / sqrt 2 along an axis at a square one.
+double inkMargin(double width) { return 0.75 * width; }
+
+// How far a mitred join reaches from its point: w / (2 sin(theta / 2)) for
+// the angle theta between the two lines, or a bevel (half the width) past
+// PostScript's miter limit of 10.
+double miterReach(double width, double ax, double ay, double bx, double by) {
+  const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+  if (la == 0 || lb == 0) return width / 2;
+  const double cosTheta = std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0);
+  const double sinHalf = std::sqrt((1 - cosTheta) / 2);
+  const double ratio = sinHalf > 0 ? 1 / sinHalf : 1e9;
+  return ratio <= 10 ? width / 2 * ratio : width / 2;
+}
+
+std::string boxLines(const double box[4]) {
+  // Fixed-width fields, so a later, wider box can be written over these lines.
+  auto clampBox = [](double v) { return std::clamp(v, -9999999.0, 99999999.0); };
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "%%%%BoundingBox: %9.0f %9.0f %9.0f %9.0f\r\n",
+                std::floor(clampBox(box[0])), std::floor(clampBox(box[1])),
+                std::ceil(clampBox(box[2])), std::ceil(clampBox(box[3])));
+  std::string text = buf;
+  std::snprintf(buf, sizeof buf, "%%%%HiResBoundingBox: %12.2f %12.2f %12.2f %12.2f\r\n",
+                std::floor(clampBox(box[0]) * 100) / 100, std::floor(clampBox(box[1]) * 100) / 100,
+                std::ceil(clampBox(box[2]) * 100) / 100, std::ceil(clampBox(box[3]) * 100) / 100);
+  return text + buf;
+}
+
+}  // namespace
+
+void DeviceDriver::postScriptLine(double x0, double y0, double x1, double y1, double m) {
+  const double lo[2] = {std::min(x0, x1) - m, std::min(y0, y1) - m};
+  const double hi[2] = {std::max(x0, x1) + m, std::max(y0, y1) + m};
+  if (!pageInked_) {
+    pageBox_[0] = lo[0];
+    pageBox_[1] = lo[1];
+    pageBox_[2] = hi[0];
+    pageBox_[3] = hi[1];
+    pageInked_ = true;
+    return;
+  }
+  pageBox_[0] = std::min(pageBox_[0], lo[0]);
+  pageBox_[1] = std::min(pageBox_[1], lo[1]);
+  pageBox_[2] = std::max(pageBox_[2], hi[0]);
+  pageBox_[3] = std::max(pageBox_[3], hi[1]);
+}
+
+void DeviceDriver::writePostScriptPage() {
+  holdingPage_ = false;
+  PostScriptDocument& doc = routes_.postScript != nullptr ? *routes_.postScript : ownDocument_;
+  std::ostream* out = routes_.destination;
+  if (pageInked_) {
+    if (doc.pages == 0) {
+      std::copy(pageBox_, pageBox_ + 4, doc.box);
+    } else {
+      doc.box[0] = std::min(doc.box[0], pageBox_[0]);
+      doc.box[1] = std::min(doc.box[1], pageBox_[1]);
+      doc.box[2] = std::max(doc.box[2], pageBox_[2]);
+      doc.box[3] = std::max(doc.box[3], pageBox_[3]);
+    }
+  }
+  ++doc.pages;
+  if (out == nullptr) return;
+  if (doc.pages == 1) {
+    *out << "%!PS-Adobe-3.0\r\n%%Creator: KLADOS\r\n";
+    const std::streamoff at = out->tellp();
+    doc.boxAt = at >= 0 ? at : -1;
+    if (!*out) out->clear(out->rdstate() & ~std::ios::failbit);
+    *out << boxLines(doc.box) << "%%EndComments\r\n";
+  } else if (doc.boxAt >= 0) {
+    // A later page widens the box in the header.
+    const std::streampos end = out->tellp();
+    if (end >= 0 && out->seekp(doc.boxAt)) {
+      *out << boxLines(doc.box);
+      out->seekp(end);
+    }
+    if (!*out) {
+      out->clear();
+      out->seekp(0, std::ios::end);
+    }
+  }
+  *out << "%%Page: " << doc.pages << ' ' << doc.pages << "\r\n";
+  out->write(page_.data(), static_cast<std::streamsize>(page_.size()));
+  page_.clear();
 }
 
 int DeviceDriver::startDevice() {
@@ -159,6 +253,14 @@ int DeviceDriver::startDevice() {
       writeLine("S(A[0,0][799,479])");
       break;
     case PlotDevice::PostScript:
+      holdingPage_ = true;
+      page_.clear();
+      pageInked_ = false;
+      joinable_ = false;
+      psX_ = psY_ = 0;
+      lineWidth_ = extent_.lineWidth1;
+      margin_ = inkMargin(lineWidth_);
+      mitred_ = p_.drawing == 'R';
       capAndJoin();
       writeLine(fixed82(extent_.lineWidth1) + " setlinewidth newpath ");
       break;
@@ -274,11 +376,27 @@ void DeviceDriver::movePen(bool down, double x, double y) {
       break;
     }
     case PlotDevice::PostScript:
+      // A blank between the coordinates: wide numbers must not run together.
       if (down) {
-        writeLine(fixed82(x) + fixed82(y) + " lineto ");
+        writeLine(fixed82(x) + " " + fixed82(y) + " lineto ");
+        postScriptLine(psX_, psY_, x, y, margin_);
+        if (mitred_ && joinable_) {
+          // The join at the last point, between the last line and this one.
+          const double reach = miterReach(lineWidth_, lastDx_, lastDy_, x - psX_, y - psY_);
+          postScriptLine(psX_, psY_, psX_, psY_, reach);
+        }
+        lastDx_ = psX_ - x;
+        lastDy_ = psY_ - y;
+        joinable_ = true;
       } else {
-        writeLine("stroke " + fixed82(x) + fixed82(y) + " moveto ");
+        writeLine("stroke " + fixed82(x) + " " + fixed82(y) + " moveto ");
+        // A point moved to is part of a path that is stroked; Ghostscript
+        // and other readers count it in the drawing's extent, so the box does.
+        postScriptLine(x, y, x, y, margin_);
+        joinable_ = false;
       }
+      psX_ = x;
+      psY_ = y;
       break;
     case PlotDevice::NoOutput:
       break;
@@ -304,9 +422,15 @@ void DeviceDriver::selectPen(int pen) {
       if (pen == 2) {
         writeLine(" stroke" + fixed82(extent_.lineWidth2) + " setlinewidth ");
         writeLine("1 setlinecap 1 setlinejoin ");
+        lineWidth_ = extent_.lineWidth2;
+        margin_ = inkMargin(lineWidth_);
+        mitred_ = false;
       } else {
         writeLine("stroke " + fixed82(extent_.lineWidth1 * 3 / 4) + " setlinewidth ");
         capAndJoin();
+        lineWidth_ = extent_.lineWidth1 * 3 / 4;
+        margin_ = inkMargin(lineWidth_);
+        mitred_ = p_.drawing == 'R';
       }
       break;
     default:
@@ -344,6 +468,7 @@ void DeviceDriver::endDevice() {
       break;
     case PlotDevice::PostScript:
       writeLine(std::string(" /#copies 1 def stroke showpage ") + '\x04');
+      writePostScriptPage();
       break;
     default:
       break;

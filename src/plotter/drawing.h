@@ -3,8 +3,10 @@
 #pragma once
 #include <memory>
 
+#include "platform/picture_export.h"
 #include "platform/printer.h"
 #include "plotter/board.h"
+#include "plotter/device.h"
 #include "plotter/font.h"
 #include "plotter/plot_backend.h"
 
@@ -20,8 +22,7 @@ class DeviceDriver;
 // from its anchor with the fitted label height and the label angle; the
 // anchors end at the end of their labels. With "PE" Y the labels are drawn
 // with pen 2 and pen 1 is selected again afterwards.
-void drawLabels(PlotTree& tree, const PlotParameters& p, const StrokeFont& font,
-                DeviceDriver& device);
+void drawLabels(PlotTree& tree, const PlotParameters& p, const StrokeFont& font, Pen& device);
 
 class DrawingBackend : public PlotBackend {
  public:
@@ -35,8 +36,9 @@ class DrawingBackend : public PlotBackend {
   // the font file's name, line and text, and ends the run.
   [[nodiscard]] int loadFont(std::istream& file, Console& console) override;
   void fitToPage(PlotTree& tree, PlotParameters& p) override;
-  [[nodiscard]] int drawTree(PlotTree& tree, const PlotParameters& p, std::ostream* destination,
-                             Console& console) override;
+  [[nodiscard]] int drawTree(PlotTree& tree, const PlotParameters& p,
+                             const Destination& destination, Console& console) override;
+  [[nodiscard]] int endRun(bool keep) override;
 
   const StrokeFont& font() const { return font_; }
 
@@ -44,6 +46,11 @@ class DrawingBackend : public PlotBackend {
   platform::GraphicsScreen& screen_;
   platform::Printer printer_{"KLADOS_PRINTER", "KLADOS.PRN"};
   ProcessorBoard board_ = ProcessorBoard::toFile();
+  PostScriptDocument postScript_;  // the PostScript pages of this run's destination
+  platform::Picture picture_;      // a PDF stays open for the run's later trees
+
+  [[nodiscard]] int drawPicture(PlotTree& tree, const PlotParameters& p,
+                                const Destination& destination, Console& console);
   StrokeFont font_;
   bool fontLoaded_ = false;
   int fontNumber_ = 1;

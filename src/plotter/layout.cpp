@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "plotter/font.h"
 
@@ -89,6 +91,98 @@ class BoundingBox {
  private:
   TreeExtent& e_;
 };
+
+// Round tick values for the range [lo, hi]: about five steps of 1, 2 or 5
+// times a power of ten; `decimals` is what the step needs.
+std::vector<double> roundTicks(double lo, double hi, int& decimals) {
+  std::vector<double> ticks;
+  decimals = 0;
+  const double span = hi - lo;
+  if (!(span > 0) || !std::isfinite(span)) return ticks;
+  const double raw = span / 5;
+  const int exponent = static_cast<int>(std::floor(std::log10(raw)));
+  const double magnitude = std::pow(10.0, exponent);
+  const double norm = raw / magnitude;
+  const double factor = norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10;
+  const double step = factor * magnitude;
+  decimals = std::max(0, -(factor == 10 ? exponent + 1 : exponent));
+  const double tolerance = step * 1e-9;
+  for (double k = std::ceil((lo - tolerance) / step);; k += 1) {
+    const double v = k * step;
+    if (v > hi + tolerance || ticks.size() > 50) break;
+    ticks.push_back(v);
+  }
+  return ticks;
+}
+
+std::string tickText(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string text = buf;
+  // No "-0" or "-0.00".
+  if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') text.erase(0, 1);
+  return text;
+}
+
+// Places the scale bar in centimetres (rotated like the tree) and widens the
+// drawing's box by it.
+void placeScaleBar(PlotTree& tree, const PlotParameters& p, const StrokeFont* font, double TW,
+                   double TH, BoundingBox& box) {
+  (void)TW;
+  const TreeExtent& e = tree.extent;
+  const double R = e.depthRange;
+  if (!(R > 0) || (p.vertical != 'G' && p.vertical != 'V')) return;
+  // value -> unit depth y = c0 + c1 * value, over [lo, hi]
+  double c0 = 0, c1 = 0, lo = 0, hi = 0;
+  const double root = e.rootDepthValue;
+  if (p.vertical == 'G') {
+    c0 = (e.maxDepthValue - root) / R;
+    c1 = -1 / R;
+    lo = 0;
+    hi = e.maxDepthValue - e.minDepthValue;
+  } else {
+    const bool up = p.negativeLengths || e.maxDepthValue - root >= root - e.minDepthValue;
+    const double s = up ? 1 : -1;
+    c0 = -s * root / R;
+    c1 = s / R;
+    lo = p.negativeLengths || !up ? e.minDepthValue : root;
+    hi = p.negativeLengths || up ? e.maxDepthValue : root;
+  }
+  int decimals = 0;
+  const std::vector<double> ticks = roundTicks(lo, hi, decimals);
+  if (ticks.empty()) return;
+
+  const double h = std::min(p.savedLabelHeight > 0 ? p.savedLabelHeight : 0.5, TH / 10);
+  const double tick = h / 2;
+  const double axisU = -(0.5 * p.fitLabelHeight + h);
+  const double RO = p.rotationRadians;
+  ScaleBar& bar = tree.scaleBar;
+  bar.textHeight = h;
+  bar.textAngle = RO;
+  auto addLine = [&](double u0, double v0, double u1, double v1) {
+    const Transformed a = box.transform(u0, v0, 0, 0, RO);
+    const Transformed b = box.transform(u1, v1, 0, 0, RO);
+    bar.lines.push_back({a.x, a.y, b.x, b.y});
+  };
+  addLine(axisU, (c0 + c1 * lo) * TH, axisU, (c0 + c1 * hi) * TH);
+  for (double v : ticks) {
+    const double depth = (c0 + c1 * v) * TH;
+    addLine(axisU, depth, axisU - tick, depth);
+    ScaleBarNumber number;
+    number.text = tickText(v, decimals);
+    const double w =
+        font != nullptr ? font->labelWidth(number.text, h) : 0.6 * h * number.text.size();
+    const double u = axisU - tick - h / 3 - w;
+    const double baseline = depth - h / 2;
+    const Transformed a = box.transform(u, baseline, 0, 0, RO);
+    box.transform(u + w, baseline + h, 0, 0, RO);
+    box.transform(u, baseline + h, 0, 0, RO);
+    box.transform(u + w, baseline, 0, 0, RO);
+    number.x = a.x;
+    number.y = a.y;
+    bar.numbers.push_back(std::move(number));
+  }
+}
 
 }  // namespace
 
@@ -186,6 +280,9 @@ void computeLayout(PlotTree& tree, const PlotParameters& p) {
   }
   const double R = hi - lo;
   e.depthRange = R;
+  e.minDepthValue = lo;
+  e.maxDepthValue = hi;
+  e.rootDepthValue = tree.root->length;
 
   // 6. Depth-axis positions.
   const double rootPos = tree.root->length;
@@ -289,6 +386,16 @@ void fitToPage(PlotTree& tree, PlotParameters& p, const StrokeFont* font) {
     }
   }
 
+  // A lone tip: fitted as if it reached the full tree height.
+  if (T <= 1) {
+    box.transform(0, 0, 0, 0, RO);
+    box.transform(0, TH, 0, 0, RO);
+  }
+
+  // The scale bar, beside the first tip.
+  tree.scaleBar = ScaleBar{};
+  if (p.scaleBar) placeScaleBar(tree, p, font, TW, TH, box);
+
   // 4, 5. Extents and the scale that fits them to the paper.
   const double W = e.maxX - e.minX;
   const double H = e.maxY - e.minY;
@@ -341,6 +448,12 @@ void fitToPage(PlotTree& tree, PlotParameters& p, const StrokeFont* font) {
     y = (y * scale + e.originY) * XU;
   };
   for (NodeLabel* label : tree.labels) device(label->anchorX, label->anchorY);
+  for (auto& l : tree.scaleBar.lines) {
+    device(l[0], l[1]);
+    device(l[2], l[3]);
+  }
+  for (ScaleBarNumber& n : tree.scaleBar.numbers) device(n.x, n.y);
+  tree.scaleBar.textHeight *= scale * XU;
   for (PlotNode* n : pre) {
     device(n->x, n->y);
     if (n->parent != nullptr) {
@@ -360,6 +473,19 @@ void fitToPage(PlotTree& tree, PlotParameters& p, const StrokeFont* font) {
   e.lineWidth2 = 0.1 * e.labelHeight;
   e.width = W * scale * XU;
   e.height = H * scale * XU;
+}
+
+void drawScaleBar(const PlotTree& tree, const StrokeFont* font, Pen& pen) {
+  const ScaleBar& bar = tree.scaleBar;
+  for (const auto& l : bar.lines) {
+    pen.movePen(false, l[0], l[1]);
+    pen.movePen(true, l[2], l[3]);
+  }
+  if (font == nullptr) return;
+  for (const ScaleBarNumber& n : bar.numbers) {
+    double x = n.x, y = n.y;
+    font->drawText(n.text, x, y, bar.textHeight, bar.textAngle, pen);
+  }
 }
 
 void drawBranches(const PlotTree& tree, char style, Pen& pen) {

@@ -17,6 +17,16 @@
 // 0 puts every node at y = 0 (tips at 1 when TI is Y); a node whose
 // straight-line target tip has its parent's depth keeps the midpoint of its
 // first and last child; a drawing without extent (W = H = 0) keeps scale 1.
+// A tree of one tip is fitted as if it spanned the full tree height, so its
+// label keeps the size of a one-tip tree's label instead of filling the page.
+//
+// Scale bar ("SC" Y, for depth values read from the file: VE G or V): an
+// axis beside the first tip along the whole depth range, with ticks at round
+// values (1, 2 or 5 times a power of ten, about five of them) and their
+// numbers in the stroke font, written along the tip axis. With VE G the
+// numbers count from the farthest tip (0) towards the root, so a cluster
+// tree's axis reads as its fusion levels on distances; with VE V they are
+// the positions themselves. The bar is part of the drawing's extent.
 #pragma once
 #include "plotter/parameters.h"
 #include "plotter/pen.h"
@@ -37,6 +47,10 @@ void computeLayout(PlotTree& tree, const PlotParameters& p);
 // rest of tree.extent; afterwards nodes, corners and label anchors are in
 // device units along X.
 void fitToPage(PlotTree& tree, PlotParameters& p, const StrokeFont* font);
+
+// The scale bar's lines and numbers ("SC" Y), drawn with `pen`; the numbers
+// with `font` (none: the lines only). Origins are copied, nothing changes.
+void drawScaleBar(const PlotTree& tree, const StrokeFont* font, Pen& pen);
 
 // Pen moves for every branch, each node in preorder (the root draws
 // nothing): style 'S' a straight line from the parent; 'R' for a first child

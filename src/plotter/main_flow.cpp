@@ -1,7 +1,12 @@
 #include "plotter/main_flow.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,6 +14,7 @@
 #include <optional>
 
 #include "platform/io_result.h"
+#include "platform/picture_export.h"
 #include "plotter/console.h"
 #include "plotter/plot_backend.h"
 #include "plotter/tree_reader.h"
@@ -68,6 +74,23 @@ std::optional<std::string> findTreeFile(const std::string& name, std::string& tr
   return std::nullopt;
 }
 
+// The destination file as the signal-time clean-up knows it.
+char gUndrawnName[4096];
+volatile std::sig_atomic_t gUndrawn = 0;
+
+void noteUndrawnDestination(const std::string& name) {
+  if (name.size() >= sizeof gUndrawnName) return;
+  gUndrawn = 0;
+  std::memcpy(gUndrawnName, name.c_str(), name.size() + 1);
+  gUndrawn = 1;
+}
+
+// Removes `name` when it is an ordinary file that is still empty.
+void removeIfEmpty(const char* name) {
+  struct stat st {};
+  if (::stat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) ::unlink(name);
+}
+
 void cannotFind(Console& console, const std::string& name) {
   console.line(" Cannot find file \"" + upperCase(name) + "\"");
 }
@@ -79,15 +102,25 @@ class Run {
 
   int execute() {
     int code = steps();
-    if (userBreak()) code = 255;
+    if (userBreak()) code = kExitUserBreak;
+    if (const int rc = backend_.endRun(code != kExitUserBreak); rc != 0) {
+      console_.ioError(rc, picturePath_);
+      if (code == kExitDone) code = rc;
+    }
     treeFile_.reset();
-    if (destinationFile_) destinationFile_->close();
+    if (destinationFile_) {
+      destinationFile_->close();
+      // A run that stopped before drawing leaves no empty plot file behind.
+      if (code != kExitDone && drawn_ == 0) removeIfEmpty(destinationName_.c_str());
+    }
+    gUndrawn = 0;
     console_.line(kTerminated);
     return code;
   }
 
  private:
-  static constexpr int kEnd = 0;  // a handled end: exit code 0
+  static constexpr int kEnd = kExitDone;        // the run ended as asked
+  static constexpr int kFailed = kExitStopped;  // stopped on an error reported in its own words
 
   bool userBreak() const { return options_.userBreak != nullptr && options_.userBreak(); }
 
@@ -108,8 +141,9 @@ class Run {
     console_.emptyLine();
     console_.line(" READING OF PARAMETERS BEGINS");
 
-    if (!chooseTreeFile()) return kEnd;
-    if (!chooseParameterFile()) return kEnd;
+    int exitCode = kEnd;
+    if (!chooseTreeFile(exitCode)) return exitCode;
+    if (!chooseParameterFile()) return kFailed;
 
     params_ = defaultParameters();
     ParameterResult read = readParameters(*parameterFile_, params_, console_, options_.probe);
@@ -118,23 +152,28 @@ class Run {
       console_.ioError(read.ioResult, parameterName_, read.line, read.token);
       return read.ioResult;
     }
-    if (read.graphicsError) return kEnd;
+    if (read.graphicsError) return kFailed;
     console_.line(" READING OF PARAMETERS COMPLETED");
-    if (!read.accepted) return kEnd;
+    if (!read.accepted) return kFailed;
 
-    if (int code = openDestination(); code != 0) return code < 0 ? kEnd : code;
-    if (int code = readTable(); code != 0) return code < 0 ? kEnd : code;
+    if (int code = openDestination(); code != 0) return code < 0 ? kFailed : code;
+    if (int code = readTable(); code != 0) return code < 0 ? kFailed : code;
     return treeLoop();
   }
 
-  bool chooseTreeFile() {
+  // False when the run ends here: an empty answer (exitCode kEnd) or the
+  // end of the input (kFailed).
+  bool chooseTreeFile(int& exitCode) {
     for (bool first = true;; first = false) {
       std::string name;
       if (first && !options_.args.empty()) {
         name = options_.args[0];
       } else {
         std::optional<std::string> answer = ask(" Enter treefile specification: ");
-        if (!answer || answer->empty()) return false;
+        if (!answer || answer->empty()) {
+          exitCode = answer ? kEnd : kFailed;
+          return false;
+        }
         name = *answer;
       }
       std::string tried;
@@ -166,8 +205,19 @@ class Run {
     }
   }
 
+  // A .pdf, .svg or .png destination: the drawing goes into that picture
+  // as the PostScript device makes it.
+  bool usePicture(const std::string& name) {
+    if (!platform::pictureFormatFor(name)) return false;
+    picturePath_ = name;
+    destinationName_ = name;
+    usePostScriptPage(params_);
+    return true;
+  }
+
   // 0 when the destination is ready, an I/O result, or kStopRun.
   int openDestination() {
+    if (options_.args.size() >= 3 && usePicture(options_.args[2])) return 0;
     if (params_.directDevice() && !params_.printerSelected) {
       // The graphics screen's stream is the console; the board has none.
       if (params_.device == PlotDevice::GraphicsScreen) destination_ = &console_.out();
@@ -179,6 +229,7 @@ class Run {
           ask(" Enter destination for plotter output (filename or device): ");
       if (!answer) return kStopRun;
       name = *answer;
+      if (usePicture(name)) return 0;
     } else if (options_.args.size() >= 3) {
       name = options_.args[2];
     }
@@ -201,6 +252,7 @@ class Run {
       return code;
     }
     destination_ = destinationFile_.get();
+    noteUndrawnDestination(name);
     return 0;
   }
 
@@ -263,14 +315,15 @@ class Run {
     int ioResult = 0;
     std::optional<long long> k = askTreeNumber(ioResult);
     if (!k) {
-      exitCode = ioResult;
+      // The input ended: done, unless nothing has been drawn at all.
+      exitCode = ioResult != 0 ? ioResult : drawn_ == 0 ? kFailed : kEnd;
       return -1;
     }
     if (*k < 1) return 0;
     long long skip;
     if (lastTree_ > 0 && *k <= lastTree_) {
       if (int code = rewindTreeFile(false); code != 0) {
-        exitCode = code < 0 ? kEnd : code;
+        exitCode = code < 0 ? kFailed : code;
         return -1;
       }
       skip = *k - 1;
@@ -279,7 +332,7 @@ class Run {
     }
     if (!skipTrees(*reader_, static_cast<int>(skip)) || reader_->skipToContent()) {
       console_.line(" ERROR: Invalid tree number");
-      exitCode = kEnd;
+      exitCode = kFailed;
       return -1;
     }
     lastTree_ = *k;
@@ -309,23 +362,33 @@ class Run {
       backend_.computeLayout(tree, params_);
       console_.line(" CALCULATION OF DIAGRAM COMPLETED");
 
-      if (!fontLoaded_ && tree.hasLabels) {
-        if (int code = loadFont(); code != 0) return code < 0 ? kEnd : code;
+      // The scale bar's numbers are written with the font too.
+      if (!fontLoaded_ && (tree.hasLabels || params_.scaleBar)) {
+        if (int code = loadFont(); code != 0) return code < 0 ? kFailed : code;
       }
 
       params_.restoreLabelSize();
       backend_.fitToPage(tree, params_);
 
-      if (int code = draw(tree); code != 0) return code < 0 ? kEnd : code;
+      if (int code = draw(tree); code != 0) return code < 0 ? kFailed : code;
       tree.release();
     }
   }
 
+  // The font file: in the current directory, else in the font directories.
   int loadFont() {
-    std::string name = "FONT" + std::to_string(params_.font);
+    const std::string name = "FONT" + std::to_string(params_.font);
     std::unique_ptr<std::ifstream> file = openFile(name);
+    std::string where = "the current directory";
+    for (const FontDirectory& dir : options_.fontDirectories) {
+      if (file) break;
+      if (dir.path.empty()) continue;
+      file = openFile(dir.path + (dir.path.back() == '/' ? "" : "/") + name);
+      where += ", " + dir.path + (dir.why.empty() ? "" : " (" + dir.why + ")");
+    }
     if (!file) {
       console_.line(" ERROR: Cannot find file \"" + name + "\"");
+      console_.line("  Looked in " + where);
       return kStopRun;
     }
     console_.line(" LOADING OF FONT BEGINS");
@@ -339,23 +402,44 @@ class Run {
 
   int draw(PlotTree& tree) {
     console_.line(" DRAWING OF DIAGRAM BEGINS");
-    bool penPlotter = params_.device == PlotDevice::Hpgl || params_.device == PlotDevice::DuPlotter;
-    if (penPlotter && !params_.printerSelected) {
-      // The operator loads the paper first.
+    const bool penPlotter =
+        params_.device == PlotDevice::Hpgl || params_.device == PlotDevice::DuPlotter;
+    if (penPlotter && !params_.printerSelected && picturePath_.empty()) {
+      // The operator loads the paper first; without an operator at a
+      // terminal the plot is drawn at once.
       console_.emptyLine();
       console_.text(" Press any key to begin plotting ... ");
-      if (userBreak() || !console_.readLine()) {
-        console_.emptyLine();
-        return kStopRun;
+      switch (console_.waitForKey()) {
+        case Console::KeyWait::Pressed:
+          console_.emptyLine();
+          break;
+        case Console::KeyWait::NotTerminal:
+          console_.line("not waiting: input is not a terminal");
+          break;
+        case Console::KeyWait::EndOfInput:
+          console_.line("not waiting: end of input");
+          break;
       }
+      if (userBreak()) return kStopRun;
       console_.emptyLine();
     }
-    int code = backend_.drawTree(tree, params_, destination_, console_);
+    Destination target;
+    target.stream = destination_;
+    if (!picturePath_.empty()) {
+      const bool pdf = platform::pictureFormatFor(picturePath_) == platform::PictureFormat::Pdf;
+      target.picturePath = pdf ? picturePath_ : numberedPictureName(picturePath_, drawn_ + 1);
+    }
+    gUndrawn = 0;  // from here on the destination holds a drawing
+    ++drawn_;
+    int code = backend_.drawTree(tree, params_, target, console_);
     if (code == 0 && destination_ != nullptr && destination_ != &console_.out()) {
       destination_->flush();
       if (!*destination_) code = platform::io::DiskFull;
     }
-    if (code > 0) console_.ioError(code, destinationName_.empty() ? "CON" : destinationName_);
+    if (code > 0) {
+      const std::string& name = target.isPicture() ? target.picturePath : destinationName_;
+      console_.ioError(code, name.empty() ? "CON" : name);
+    }
     if (code != 0) return code;
     console_.line(" DRAWING OF DIAGRAM COMPLETED");
     return 0;
@@ -373,6 +457,8 @@ class Run {
   std::unique_ptr<TreeFile> reader_;
   std::unique_ptr<std::ifstream> parameterFile_;
   std::unique_ptr<std::ofstream> destinationFile_;
+  std::string picturePath_;  // a .pdf, .svg or .png destination
+  int drawn_ = 0;            // trees whose drawing has begun
   std::ostream* destination_ = nullptr;
   TranslationTable table_;
   long long lastTree_ = 0;
@@ -380,6 +466,20 @@ class Run {
 };
 
 }  // namespace
+
+void removeUndrawnDestination() {
+  if (gUndrawn != 0) removeIfEmpty(gUndrawnName);
+  gUndrawn = 0;
+}
+
+std::string numberedPictureName(const std::string& name, int n) {
+  if (n <= 1) return name;
+  const std::size_t dot = name.rfind('.');
+  const std::size_t slash = name.rfind('/');
+  const std::string suffix = "-" + std::to_string(n);
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + suffix;
+  return name.substr(0, dot) + suffix + name.substr(dot);
+}
 
 int runKlados(const RunOptions& options, Console& console, PlotBackend& backend) {
   Run run(options, console, backend);

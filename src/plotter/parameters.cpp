@@ -50,6 +50,7 @@ enum class Label {
   ST,
   RE,
   BI,
+  SC,
 };
 
 struct LabelInfo {
@@ -58,7 +59,7 @@ struct LabelInfo {
   Kind kind;
 };
 
-// The 32 labels in table order.
+// The 32 labels in table order, then the additions.
 constexpr LabelInfo kLabels[] = {
     {"PL", Label::PL, Kind::Letter}, {"DI", Label::DI, Kind::Letter},
     {"VE", Label::VE, Kind::Letter}, {"HO", Label::HO, Kind::Letter},
@@ -76,6 +77,7 @@ constexpr LabelInfo kLabels[] = {
     {"SE", Label::SE, Kind::YesNo},  {"SI", Label::SI, Kind::YesNo},
     {"PR", Label::PR, Kind::Letter}, {"ST", Label::ST, Kind::YesNo},
     {"RE", Label::RE, Kind::YesNo},  {"BI", Label::BI, Kind::YesNo},
+    {"SC", Label::SC, Kind::YesNo},  // the scale bar, an addition to the 32
 };
 
 const LabelInfo* findLabel(char a, char b) {
@@ -255,6 +257,16 @@ void deriveValues(PlotParameters& p) {
   p.savedLabelHeight = p.labelHeight;
   p.savedSpacingCm = p.spacingCm;
   p.restoreLabelSize();
+}
+
+void usePostScriptPage(PlotParameters& p) {
+  if (p.device != PlotDevice::PostScript || p.printerSelected) {
+    const double rotation = p.rotation;
+    applyDevicePreset(p, 'L');
+    p.rotation = rotation;
+  }
+  p.printerSelected = false;
+  deriveValues(p);
 }
 
 ParameterResult readParameters(std::istream& in, PlotParameters& p, Console& console,
@@ -450,6 +462,9 @@ ParameterResult readParameters(std::istream& in, PlotParameters& p, Console& con
         break;
       case Label::BI:
         setYesNo(p.printerService, c);
+        break;
+      case Label::SC:
+        setYesNo(p.scaleBar, c);
         break;
       default:
         break;

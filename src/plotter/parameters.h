@@ -6,6 +6,9 @@
 // is "*" are comments; empty lines are skipped. Later lines override earlier
 // ones, and a "PL" or "PR" line loads a whole device or printer preset
 // (including RO = 0), so lines that change those values must follow it.
+//
+// Beyond the 32 labels of the original table: "SC" Y draws a scale bar
+// (default N).
 #pragma once
 #include <functional>
 #include <istream>
@@ -83,6 +86,9 @@ struct PlotParameters {
   bool waitBeforePlot = false;   // ST: wait for Enter before each drawing
   bool negativeLengths = false;  // RE: keep negative lengths, signed depth differences
 
+  // Additions.
+  bool scaleBar = false;  // SC: draw a scale bar along the depth direction
+
   // Derived once after the whole file has been read (deriveValues).
   int labelLevelStep = 0;       // 1 when PO is Y, else 0
   double gapCm = 0;             // GA x 0.5 x LH
@@ -121,6 +127,13 @@ bool applyDevicePreset(PlotParameters& p, char letter);
 void applyPrinterPreset(PlotParameters& p, char letter);
 // Computes the derived values from the values read; call once after reading.
 void deriveValues(PlotParameters& p);
+
+// For a picture destination (.pdf, .svg, .png): the drawing is made as the
+// PostScript device makes it. When the parameters chose another device or a
+// printer, the PostScript preset's units, paper, position, alignment and
+// second pen replace theirs (the rotation and everything else stay); with
+// "PL" L they are kept as the file set them. Derives the values again.
+void usePostScriptPage(PlotParameters& p);
 
 // What the graphics screen reports when "PL" A, E or S is read: it is opened
 // in the mode the letter asks for, measured and closed again.

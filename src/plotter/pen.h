@@ -12,6 +12,8 @@ class Pen {
   // there without drawing. x and y are device units along X (the devices
   // scale y by YU / XU themselves).
   virtual void movePen(bool down, double x, double y) = 0;
+  // Pen 1 (branches) or 2 (labels); routes without pens ignore it.
+  virtual void selectPen(int /*pen*/) {}
 };
 
 }  // namespace klados

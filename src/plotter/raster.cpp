@@ -221,6 +221,7 @@ void RasterPrinter::printRaster(const PlotTree& tree, const StrokeFont* font, Co
     const double bottomX = (bottom - 1) / p_.unitRatio;
     startBand(top);
     drawBranches(tree, p_.drawing, *this);
+    drawScaleBar(tree, font, *this);
     if (font != nullptr) drawLabels(tree, *font, topX, bottomX);
     top = bottom - 1;
     bottom = bottom - pins_;

@@ -48,6 +48,7 @@ void PlotTree::release() {
   root = nullptr;
   hasLabels = false;
   extent = TreeExtent{};
+  scaleBar = ScaleBar{};
 }
 
 }  // namespace klados

@@ -9,6 +9,7 @@
 // There is no fixed cap on the number of nodes or labels of a tree: they are
 // limited only by memory.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -75,9 +76,29 @@ struct TreeExtent {
   double scale = 1;
   double originX = 0;  // xo, yo
   double originY = 0;
+  // Depth values (layout): the root's and the smallest and largest of all nodes.
+  double rootDepthValue = 0;
+  double minDepthValue = 0;
+  double maxDepthValue = 0;
   double labelHeight = 0;  // LH' in device units after fitting
   double lineWidth1 = 0;   // 0.2 x LH'
   double lineWidth2 = 0;   // 0.1 x LH'
+};
+
+// The scale bar ("SC" Y): an axis along the depth direction with round
+// ticks in branch-length units and their numbers, placed by fitToPage (in
+// device units afterwards). Empty when no bar is drawn.
+struct ScaleBarNumber {
+  std::string text;
+  double x = 0;  // origin of the first character
+  double y = 0;
+};
+struct ScaleBar {
+  std::vector<std::array<double, 4>> lines;  // x0, y0, x1, y1: the axis, then the ticks
+  std::vector<ScaleBarNumber> numbers;
+  double textHeight = 0;  // height of the numbers
+  double textAngle = 0;   // their writing direction (radians, as the font takes it)
+  bool empty() const { return lines.empty(); }
 };
 
 // One tree: its root, its node table in creation order, its label table in
@@ -94,6 +115,7 @@ class PlotTree {
   std::vector<NodeLabel*> labels;  // every label line in reading order
   bool hasLabels = false;          // some node has received a label
   TreeExtent extent;
+  ScaleBar scaleBar;
 
   std::size_t nodeCount() const { return nodes.size(); }
   std::size_t labelCount() const { return labels.size(); }

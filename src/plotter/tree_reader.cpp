@@ -12,6 +12,7 @@ namespace klados {
 TreeFile::TreeFile(std::istream& in) : in_(in) {}
 
 int TreeFile::rawPeek() {
+  if (!unread_.empty()) return static_cast<unsigned char>(unread_.front());
   int c = in_.peek();
   if (c == std::char_traits<char>::eof()) return kEnd;
   if (c == '\r') return '\n';
@@ -19,6 +20,10 @@ int TreeFile::rawPeek() {
 }
 
 void TreeFile::rawAdvance() {
+  if (!unread_.empty()) {
+    unread_.erase(0, 1);
+    return;
+  }
   int c = in_.get();
   if (c == '\r') {
     if (in_.peek() == '\n') in_.get();
@@ -44,6 +49,8 @@ void TreeFile::skipRestOfLine() {
   if (c == '\n') rawAdvance();
 }
 
+void TreeFile::unread(std::string_view text) { unread_.insert(0, text); }
+
 bool TreeFile::skipToContent() {
   int c;
   while ((c = peek()) == ' ') advance();
@@ -60,8 +67,10 @@ void skipBlanks(TreeFile& file) {
   while (file.peek() == ' ') file.advance();
 }
 
-// A branch length: optional "-", a sign skipped, then digits and "." (no
-// exponent). The first other character is left in the file.
+// A branch length: optional "-", a sign skipped, then digits and "." (a
+// second "." changes nothing), then optionally an exponent: E or e, an
+// optional sign and digits. An E not followed by digits is not part of the
+// number (it starts a label). The first other character is left in the file.
 double readLength(TreeFile& file, bool negativeLengths) {
   skipBlanks(file);
   bool negative = false;
@@ -71,12 +80,15 @@ double readLength(TreeFile& file, bool negativeLengths) {
   double value = 0;
   double divisor = 1;
   bool fraction = false;
+  std::string digits;  // the number as read, for the exponent form
   while (true) {
     c = file.peek();
     if (c >= '0' && c <= '9') {
       value = value * 10 + (c - '0');
       if (fraction) divisor = divisor * 10;
+      digits += static_cast<char>(c);
     } else if (c == '.') {
+      if (!fraction) digits += '.';
       fraction = true;
     } else {
       break;
@@ -84,6 +96,37 @@ double readLength(TreeFile& file, bool negativeLengths) {
     file.advance();
   }
   double length = value / divisor;
+  if ((c == 'E' || c == 'e') && !digits.empty()) {
+    std::string taken(1, static_cast<char>(c));
+    file.advance();
+    int sign = file.peek();
+    if (sign == '+' || sign == '-') {
+      taken += static_cast<char>(sign);
+      file.advance();
+    }
+    std::string exponent;
+    while ((c = file.peek()) >= '0' && c <= '9') {
+      exponent += static_cast<char>(c);
+      file.advance();
+    }
+    if (exponent.empty()) {
+      file.unread(taken);
+    } else {
+      // Correctly rounded, as other software wrote it.
+      std::string text = digits.front() == '.' ? "0" : "";
+      text += digits;
+      text += taken;
+      text += exponent;
+      double v = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+      if (ec == std::errc::result_out_of_range) {
+        // Too small is 0; too large is handled below.
+        v = taken.back() == '-' ? 0.0 : HUGE_VAL;
+      }
+      (void)end;
+      length = v;
+    }
+  }
   // Hundreds of digits overflow; such a length means nothing to draw.
   if (!std::isfinite(length)) length = 0;
   if (negative) length = negativeLengths ? -length : 0;
@@ -91,23 +134,50 @@ double readLength(TreeFile& file, bool negativeLengths) {
   return length;
 }
 
+// The text of a quoted label, the opening quote being the current
+// character: up to the closing quote, "''" standing for one quote.
+std::string readQuoted(TreeFile& file) {
+  std::string text;
+  file.advance();
+  int c;
+  while ((c = file.peek()) != TreeFile::kEnd) {
+    file.advance();
+    if (c == '\'') {
+      if (file.peek() != '\'') break;
+      file.advance();
+    }
+    if (text.size() < kMaxLabelText) text += static_cast<char>(c);
+  }
+  return text;
+}
+
 std::string readLabel(TreeFile& file, const TranslationTable* table) {
   std::string text;
   int c;
-  while ((c = file.peek()) != TreeFile::kEnd && !isSpecial(c)) {
-    if (text.size() < kMaxLabelText) text += static_cast<char>(c);
-    file.advance();
+  const bool quoted = file.peek() == '\'';
+  if (quoted) {
+    text = readQuoted(file);
+  } else {
+    while ((c = file.peek()) != TreeFile::kEnd && !isSpecial(c)) {
+      if (text.size() < kMaxLabelText) text += static_cast<char>(c);
+      file.advance();
+    }
   }
+  bool translated = false;
   if (table != nullptr) {
     for (const TranslationEntry& entry : *table) {
       if (entry.key == text) {
         text = entry.value;
+        translated = true;
         break;
       }
     }
   }
-  for (char& ch : text) {
-    if (ch == '_') ch = ' ';
+  // A quoted label is taken as written.
+  if (!quoted || translated) {
+    for (char& ch : text) {
+      if (ch == '_') ch = ' ';
+    }
   }
   return text;
 }
@@ -269,10 +339,17 @@ TableReadResult readTranslationTable(TreeFile& file, TranslationTable& table, Co
 }
 
 bool skipTrees(TreeFile& file, int count) {
+  bool labelStart = true;  // a quote here opens a quoted label
   for (int skipped = 0; skipped < count;) {
     int c = file.peek();
     if (c == TreeFile::kEnd) return false;
+    if (c == '\'' && labelStart) {
+      (void)readQuoted(file);
+      labelStart = false;
+      continue;
+    }
     file.advance();
+    labelStart = isSpecial(c);
     if (c == ';') ++skipped;
   }
   return true;

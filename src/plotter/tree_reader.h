@@ -7,9 +7,17 @@
 // characters other than blank ( ) , : ;) and optionally ":" and a branch
 // length. Line breaks separate nothing: a tree and even a label may run over
 // several lines. After a tree's ";" the rest of its line is ignored.
+//
+// As tree files from other software write them:
+// - a branch length may end in an exponent (E or e, an optional sign,
+//   digits): ":-3.16077444e-05" is one number;
+// - a label that starts with a single quote runs to the closing quote, blanks
+//   and special characters included; two quotes inside stand for one. The
+//   quotes are not part of the label and its "_" stay as they are.
 #pragma once
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "plotter/tree.h"
 
@@ -36,6 +44,8 @@ class TreeFile {
   void skipRestOfLine();
   // Skips blanks and line breaks; true when nothing else is left.
   bool skipToContent();
+  // Puts `text` (no line breaks) back in front of the current character.
+  void unread(std::string_view text);
 
   int lineNumber() const { return line_; }
   // True when reading failed for another reason than the end of the file.
@@ -43,6 +53,7 @@ class TreeFile {
 
  private:
   std::istream& in_;
+  std::string unread_;  // characters put back, read before the stream's
   int line_ = 1;
 };
 
@@ -76,7 +87,8 @@ struct TableReadResult {
                                                    Console& console);
 
 // Skips `count` trees from the current position by reading up to and
-// including `count` ";" characters. False when the end of the file came first.
+// including `count` ";" characters (a ";" inside a quoted label does not
+// count). False when the end of the file came first.
 [[nodiscard]] bool skipTrees(TreeFile& file, int count);
 
 }  // namespace klados

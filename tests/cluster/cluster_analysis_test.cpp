@@ -110,6 +110,23 @@ TEST_F(ClusterAnalysis, ConstrainedSimilaritiesInUpperHalfGiveTheirGoldenReport)
   EXPECT_TRUE(terminal.sawText("NODE    GROUP 1    GROUP 2         SIMILARITY    IN FUSED GROUP"));
 }
 
+// Percent similarities: the leaves stand at 100, so no branch length of the
+// tree file is negative and the plotter draws it as it is.
+TEST_F(ClusterAnalysis, PercentSimilarityTreeHasNoNegativeBranches) {
+  fixture("DUNES.ZKD");
+  settings().outputDestination = 5;  // screen only
+  settings().matrixFormat = 1;       // upper half without diagonal
+  settings().printData = false;
+  settings().recomputeDerived();
+  type((dir / "DUNES").string() + "\r");
+  type("R\r ");  // run, the default tree description name, ANALYSIS FINISHED
+  run();
+  EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
+  const std::string tree = readFile(dir / "DUNES.KLD");
+  EXPECT_EQ(tree.find('-'), std::string::npos) << tree;
+  expectGolden(tree, "dunes_upgma.KLD");
+}
+
 TEST_F(ClusterAnalysis, NoTreeFileMeansNoWritingMessage) {
   fixture("DUNES.ZKD");
   settings().outputDestination = 5;  // screen only

@@ -66,6 +66,26 @@ TEST(TreeDescription, SimilarityBranchesRunDownFromOne) {
   EXPECT_EQ(treeDescriptionText(r.tree, true), "((A:0.20,B:0.20):0.50,C:0.70);");
 }
 
+// Leaves stand at the top of the matrix's scale: percent similarities give
+// leaves at 100, so no branch is negative.
+TEST(TreeDescription, PercentSimilarityLeavesStandAt100) {
+  struct Case {
+    std::vector<double> upper;
+    const char* tree;
+  };
+  const std::vector<Case> cases = {
+      {{80, 30, 30}, "((A:20.00,B:20.00):50.00,C:70.00);"},
+      {{1.5, 0.3, 0.3}, "((A:98.50,B:98.50):1.20,C:99.70);"},  // one value above 1 is enough
+      {{1.0, 0.3, 0.3}, "((A:0.00,B:0.00):0.70,C:0.70);"},     // 1 itself is not
+  };
+  for (const Case& c : cases) {
+    const auto m = matrixFromUpper(3, c.upper, 1.0);
+    const auto r = cluster_test::fastCluster(m, {"A", "B", "C"},
+                                             options(FusionStrategy::UnweightedPairGroup, true));
+    EXPECT_EQ(treeDescriptionText(r.tree, true), c.tree) << c.upper[0];
+  }
+}
+
 TEST(TreeDescription, GroupOneIsWrittenFirstAndReversalsGiveNegativeLengths) {
   // C and B fuse first (objects 2 and 3), then A joins below: centroid reversal.
   const auto m = matrixFromUpper(3, {1.1, 1.1, 1.0});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -155,6 +156,37 @@ TEST(Regis, MovesWriteNothingAndEveryThirdDrawEndsTheLine) {
   EXPECT_EQ(rig.out.str(), "W(I2)\r\n\x1b\r\n");
 }
 
+// A PostScript document's header and the first page's drawing after it.
+struct PostScriptFile {
+  std::string header;              // up to and including "%%EndComments"
+  std::string page;                // after "%%Page: 1 1"
+  double box[4] = {0, 0, 0, 0};    // %%BoundingBox
+  double hiRes[4] = {0, 0, 0, 0};  // %%HiResBoundingBox
+};
+
+PostScriptFile splitPostScript(const std::string& text) {
+  PostScriptFile f;
+  const std::string pageMark = "%%Page: 1 1\r\n";
+  const std::size_t at = text.find(pageMark);
+  EXPECT_NE(at, std::string::npos) << text;
+  if (at == std::string::npos) return f;
+  f.header = text.substr(0, at);
+  f.page = text.substr(at + pageMark.size());
+  std::istringstream lines(f.header);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    double* into = key == "%%BoundingBox:"        ? f.box
+                   : key == "%%HiResBoundingBox:" ? f.hiRes
+                                                  : nullptr;
+    if (into != nullptr) {
+      for (int i = 0; i < 4; ++i) words >> into[i];
+    }
+  }
+  return f;
+}
+
 TEST(PostScript, PenWidthsAroundTheLabels) {
   Rig rig("PL L\nPE Y\n");
   PlotTree tree;
@@ -170,15 +202,15 @@ TEST(PostScript, PenWidthsAroundTheLabels) {
   ASSERT_EQ(d.startDevice(), 0);
   drawLabels(tree, rig.p, font, d);
   d.endDevice();
-  EXPECT_EQ(rig.out.str(),
+  EXPECT_EQ(splitPostScript(rig.out.str()).page,
             " 1 setlinecap 1 setlinejoin \r\n"
             "    2.00 setlinewidth newpath \r\n"
             // labels with width2
             " stroke    1.00 setlinewidth \r\n"
             "1 setlinecap 1 setlinejoin \r\n"
-            "stroke   100.00  200.00 moveto \r\n"
-            "  100.00  210.00 lineto \r\n"
-            "stroke   110.00  200.00 moveto \r\n"
+            "stroke   100.00   200.00 moveto \r\n"
+            "  100.00   210.00 lineto \r\n"
+            "stroke   110.00   200.00 moveto \r\n"
             // then 0.75 x width1
             "stroke     1.50 setlinewidth \r\n"
             " 1 setlinecap 1 setlinejoin \r\n"
@@ -193,12 +225,87 @@ TEST(PostScript, RectangularStyleUsesSquareCapsAndMitredJoins) {
   ASSERT_EQ(d.startDevice(), 0);
   d.movePen(true, -1234.567, 0.004);
   d.selectPen(1);
-  EXPECT_EQ(rig.out.str(),
+  d.endDevice();
+  EXPECT_EQ(splitPostScript(rig.out.str()).page,
             " 2 setlinecap 0 setlinejoin \r\n"
             "    2.00 setlinewidth newpath \r\n"
-            "-1234.57    0.00 lineto \r\n"
+            "-1234.57     0.00 lineto \r\n"
             "stroke     1.50 setlinewidth \r\n"
-            " 2 setlinecap 0 setlinejoin \r\n");
+            " 2 setlinecap 0 setlinejoin \r\n"
+            " /#copies 1 def stroke showpage \x04\r\n");
+}
+
+TEST(PostScript, WideCoordinatesStaySeparate) {
+  Rig rig("PL L\n");
+  DeviceDriver d = rig.driver();
+  ASSERT_EQ(d.startDevice(), 0);
+  d.movePen(false, 279.8, -1005.38);
+  d.movePen(true, 12345.678, 10000);
+  d.endDevice();
+  const std::string page = splitPostScript(rig.out.str()).page;
+  EXPECT_NE(page.find("stroke   279.80 -1005.38 moveto \r\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("12345.68 10000.00 lineto \r\n"), std::string::npos) << page;
+}
+
+// The header's box holds every point of the drawing with the ink around it.
+TEST(PostScript, HeaderBoundingBoxHoldsEveryDrawnPoint) {
+  struct Case {
+    const char* parameters;
+    double width1;
+  };
+  for (const Case& c : {Case{"PL L\n", 2}, Case{"PL L\nDR R\n", 2}, Case{"PL L\n", 0}}) {
+    SCOPED_TRACE(c.parameters);
+    Rig rig(c.parameters);
+    rig.extent.lineWidth1 = c.width1;
+    DeviceDriver d = rig.driver();
+    ASSERT_EQ(d.startDevice(), 0);
+    d.movePen(false, 100, 200);
+    d.movePen(true, 300, 200);
+    d.movePen(true, 300, 10000);
+    d.movePen(true, 250, 9900);  // a mitred join of 27 degrees reaches 4.4 widths out
+    d.movePen(false, 50, -1000);
+    d.movePen(true, 60, -1000);
+    d.endDevice();
+    const PostScriptFile f = splitPostScript(rig.out.str());
+    EXPECT_EQ(f.header.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
+    EXPECT_NE(f.header.find("%%EndComments\r\n"), std::string::npos);
+    const double m = 0.75 * c.width1;
+    EXPECT_LE(f.hiRes[0], 50 - m);
+    EXPECT_LE(f.hiRes[1], -1000 - m);
+    EXPECT_GE(f.hiRes[2], 300 + m);
+    EXPECT_GE(f.hiRes[3], 10000 + m);
+    EXPECT_GT(f.hiRes[0], 40);  // and little more
+    EXPECT_GT(f.hiRes[1], -1010);
+    if (std::string(c.parameters).find("DR R") != std::string::npos) {
+      EXPECT_GT(f.hiRes[3], 10000 + 4);  // the join at (300, 10000) is mitred
+    }
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_LE(f.box[i], f.hiRes[i]);
+      EXPECT_GE(f.box[i + 2], f.hiRes[i + 2]);
+      EXPECT_EQ(f.box[i], std::floor(f.box[i]));
+    }
+  }
+}
+
+// Several trees in one file: one header, numbered pages, and a box that
+// covers them all when the stream can go back to it.
+TEST(PostScript, SeveralPagesShareOneHeader) {
+  Rig rig("PL L\n");
+  PostScriptDocument document;
+  rig.routes.postScript = &document;
+  for (double top : {100.0, 900.0}) {
+    DeviceDriver d = rig.driver();
+    ASSERT_EQ(d.startDevice(), 0);
+    d.movePen(false, 10, 10);
+    d.movePen(true, 20, top);
+    d.endDevice();
+  }
+  const std::string text = rig.out.str();
+  EXPECT_EQ(text.find("%!PS-Adobe"), text.rfind("%!PS-Adobe"));
+  EXPECT_NE(text.find("%%Page: 2 2\r\n"), std::string::npos);
+  const PostScriptFile f = splitPostScript(text);
+  EXPECT_GE(f.hiRes[3], 900);
+  EXPECT_EQ(document.pages, 2);
 }
 
 TEST(ProcessorBoard, CommandsGoThroughTheRing) {

@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/graphics_screen.h"
 #include "plotter/console.h"
@@ -141,6 +142,40 @@ TEST(GoldenPlots, PostScriptRendersInGhostscriptInsideThePaper) {
   }
 }
 
+// The header's %%HiResBoundingBox of a PostScript file.
+std::vector<double> headerBox(const std::string& ps) {
+  std::smatch m;
+  std::vector<double> box;
+  if (std::regex_search(ps, m, std::regex(R"(%%HiResBoundingBox: +(\S+) +(\S+) +(\S+) +(\S+))"))) {
+    for (int i = 1; i <= 4; ++i) box.push_back(std::stod(m[i]));
+  }
+  return box;
+}
+
+// A tall drawing off the paper: y from about -1000 to beyond 10000 points,
+// coordinates nine characters wide. Ghostscript reads it without error and
+// the header's box holds everything it finds drawn.
+TEST(GoldenPlots, PostScriptWithWideCoordinatesRenders) {
+  ScratchDir dir;
+  copyFont(dir);
+  const std::string ps =
+      plot(dir, "PL L\nVE G\nSI N\nTH 390\nYO O\nYP -35\nXO O\nXP 2\n", "tall.ps");
+  EXPECT_NE(ps.find("-992.13 moveto"), std::string::npos);
+  EXPECT_NE(ps.find(" 1018"), std::string::npos);  // y beyond 10000 points
+  const std::vector<double> header = headerBox(ps);
+  ASSERT_EQ(header.size(), 4u);
+  EXPECT_LT(header[1], -990);
+  EXPECT_GT(header[3], 10000);
+  if (!haveGhostscript()) GTEST_SKIP() << "gs (Ghostscript) is not installed: render check skipped";
+  double box[4];
+  renderWithGhostscript(dir, "tall.ps", box);
+  // Ghostscript sees only the part on its page; that part lies in the box.
+  EXPECT_GE(box[0], header[0] - 0.01);
+  EXPECT_GE(box[1], header[1] - 0.01);
+  EXPECT_LE(box[2], header[2] + 0.01);
+  EXPECT_LE(box[3], header[3] + 0.01);
+}
+
 #ifdef KLADOS_BINARY
 TEST(KladosProgram, HandWrittenTreeToPostScriptWithLabels) {
   ScratchDir dir;
@@ -157,7 +192,8 @@ TEST(KladosProgram, HandWrittenTreeToPostScriptWithLabels) {
   ASSERT_EQ(shell(command), 0) << dir.read("transcript");
   const std::string ps = dir.read("out.ps");
   ASSERT_FALSE(ps.empty());
-  EXPECT_EQ(ps.rfind(" 2 setlinecap 0 setlinejoin \r\n", 0), 0u);
+  EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
+  EXPECT_NE(ps.find("%%Page: 1 1\r\n 2 setlinecap 0 setlinejoin \r\n"), std::string::npos);
   EXPECT_NE(ps.find(" /#copies 1 def stroke showpage \x04\r\n"), std::string::npos);
   // Labels are drawn with the second pen after the branches.
   const std::size_t labels = ps.find(" stroke    ");
@@ -173,6 +209,12 @@ TEST(KladosProgram, HandWrittenTreeToPostScriptWithLabels) {
   if (haveGhostscript()) {
     double box[4];
     renderWithGhostscript(dir, "out.ps", box);
+    const std::vector<double> header = headerBox(ps);
+    ASSERT_EQ(header.size(), 4u);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_LE(header[i], box[i] + 0.01);
+      EXPECT_GE(header[i + 2], box[i + 2] - 0.01);
+    }
   }
 }
 #endif

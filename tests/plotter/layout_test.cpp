@@ -171,6 +171,80 @@ TEST(FitToPage, ScaledDrawingFillsThePaperAndIsCentred) {
   EXPECT_NEAR((e.minY + e.maxY) / 2 * e.scale + e.originY, p.yPos, 1e-9);
 }
 
+// A one-tip tree keeps the label size of a one-tip tree, whether or not its
+// tip stands above the root: the label does not grow to fill the page.
+TEST(FitToPage, OneTipLabelKeepsItsSize) {
+  double heights[2] = {0, 0};
+  int i = 0;
+  for (const char* parameters : {"PL L\n", "PL L\nTI N\n"}) {
+    PlotTree tree;
+    readTreeText(tree, "A;");
+    PlotParameters p = parametersFrom(parameters);
+    computeLayout(tree, p);
+    fitToPage(tree, p, nullptr);
+    heights[i++] = tree.extent.labelHeight;
+  }
+  EXPECT_NEAR(heights[1], heights[0], 0.05 * heights[0]);
+  EXPECT_LT(heights[1], 0.05 * 22.86 * 28.35);  // a few percent of the paper
+}
+
+struct ScaleCase {
+  const char* parameters;
+  const char* tree;
+  std::vector<std::string> numbers;
+};
+
+// The scale bar: round ticks over the depth range, numbered from the tips
+// (VE G) or by position (VE V), beside the first tip and inside the drawing.
+TEST(FitToPage, ScaleBarTicks) {
+  const std::vector<ScaleCase> cases = {
+      {"PL L\nVE G\nSC Y\n", "((a:1,b:1):1,c:2);", {"0.0", "0.5", "1.0", "1.5", "2.0"}},
+      {"PL L\nVE G\nSC Y\n", "((a:30,b:30):57,c:87);", {"0", "20", "40", "60", "80"}},
+      {"PL L\nVE G\nSC Y\n",
+       "((a:1e-3,b:1e-3):2e-3,c:3e-3);",
+       {"0.0000", "0.0005", "0.0010", "0.0015", "0.0020", "0.0025", "0.0030"}},
+      {"PL L\nVE V\nSC Y\n", "((a:0,b:0):5,c:0):12;", {"0", "2", "4", "6", "8", "10", "12"}},
+      {"PL L\nVE D\nSC Y\n", "((a:1,b:1):1,c:2);", {}},  // no branch-length units
+      {"PL L\nVE G\n", "((a:1,b:1):1,c:2);", {}},        // off by default
+  };
+  for (const ScaleCase& c : cases) {
+    SCOPED_TRACE(std::string(c.parameters) + c.tree);
+    PlotTree tree;
+    readTreeText(tree, c.tree);
+    PlotParameters p = parametersFrom(c.parameters);
+    computeLayout(tree, p);
+    fitToPage(tree, p, nullptr);
+    std::vector<std::string> numbers;
+    for (const ScaleBarNumber& n : tree.scaleBar.numbers) numbers.push_back(n.text);
+    EXPECT_EQ(numbers, c.numbers);
+    if (c.numbers.empty()) continue;
+    ASSERT_EQ(tree.scaleBar.lines.size(), c.numbers.size() + 1);  // the axis and the ticks
+    const auto& axis = tree.scaleBar.lines.front();
+    const double xu = p.xUnits;
+    const TreeExtent& e = tree.extent;
+    // Everything lies inside the drawing's box (device units).
+    for (const auto& l : tree.scaleBar.lines) {
+      for (int k = 0; k < 4; k += 2) {
+        EXPECT_GE(l[k], (e.minX * e.scale + e.originX) * xu - 1e-6);
+        EXPECT_LE(l[k + 1], (e.maxY * e.scale + e.originY) * xu + 1e-6);
+      }
+    }
+    // The axis runs left of every node, along the depth direction.
+    EXPECT_DOUBLE_EQ(axis[0], axis[2]);
+    for (const PlotNode* n : tree.nodes) EXPECT_LT(axis[0], n->x);
+  }
+  // With VE G the tick of 0 lies at the tips and the largest at the root.
+  PlotTree tree;
+  readTreeText(tree, "((a:1,b:1):1,c:2);");
+  PlotParameters p = parametersFrom("PL L\nVE G\nSC Y\nTI N\n");
+  computeLayout(tree, p);
+  fitToPage(tree, p, nullptr);
+  const auto& zero = tree.scaleBar.lines[1];
+  const auto& two = tree.scaleBar.lines.back();
+  EXPECT_NEAR(zero[1], nodeWithLabel(tree, "a")->y, 1e-6);
+  EXPECT_NEAR(two[1], tree.root->y, 1e-6);
+}
+
 TEST(FitToPage, RotationTurnsTheDrawingClockwise) {
   const std::string tree_text = "((a:1,b:1):1,c:2);";
   const std::string common = "PL L\nSI N\nXO O\nYO O\nXP 0\nYP 0\n";

@@ -37,10 +37,20 @@ class RecordingBackend : public PlotBackend {
     calls.push_back("fit " + std::to_string(p.fitLabelHeight).substr(0, 4));
     p.fitLabelHeight = 0.01;  // fitting may shrink it; the flow restores it per tree
   }
-  int drawTree(PlotTree&, const PlotParameters&, std::ostream* destination, Console&) override {
-    calls.push_back(destination ? "draw" : "draw (no stream)");
-    if (destination) *destination << "PLOT\r\n";
+  int drawTree(PlotTree&, const PlotParameters& p, const Destination& destination,
+               Console&) override {
+    if (destination.isPicture()) {
+      calls.push_back("picture " + destination.picturePath + " units " +
+                      std::to_string(p.xUnits).substr(0, 5));
+    } else {
+      calls.push_back(destination.stream ? "draw" : "draw (no stream)");
+    }
+    if (destination.stream) *destination.stream << "PLOT\r\n";
     return drawResult;
+  }
+  int endRun(bool keep) override {
+    calls.push_back(keep ? "end" : "end (abandon)");
+    return 0;
   }
 };
 
@@ -98,7 +108,7 @@ TEST_F(MainFlow, ThreeParametersNoPromptAllTreesInOrder) {
   EXPECT_EQ(backend.calls,
             (std::vector<std::string>{"layout ((A:1,B:1):1,C:2)", "font font file", "fit 0.50",
                                       "draw", "layout (D,E)", "fit 0.50", "draw",
-                                      "layout ((:1,:1):1,:2)", "fit 0.50", "draw"}));
+                                      "layout ((:1,:1):1,:2)", "fit 0.50", "draw", "end"}));
   EXPECT_EQ(dir.read("out.plt"), "PLOT\r\nPLOT\r\nPLOT\r\n");
 }
 
@@ -117,8 +127,9 @@ TEST_F(MainFlow, PromptsForMissingNamesAndAddsKldOnlyToTreeFiles) {
                               " Cannot find file \"PARMFILE.KLD\"\n"
                               "\n Enter parmfile specification [PARMFILE.KLD]: \n"
                               " EXECUTION TERMINATED\n");
-  EXPECT_EQ(o.code, 0);
-  EXPECT_TRUE(backend.calls.empty());
+  // The input ended while a file name was asked for: the run failed.
+  EXPECT_EQ(o.code, kExitStopped);
+  EXPECT_EQ(backend.calls, std::vector<std::string>{"end"});
 }
 
 TEST_F(MainFlow, EmptyTreeFileAnswerEndsAtOnce) {
@@ -126,8 +137,11 @@ TEST_F(MainFlow, EmptyTreeFileAnswerEndsAtOnce) {
   EXPECT_EQ(o.transcript, std::string(kHead) +
                               "\n Enter treefile specification: \n"
                               " EXECUTION TERMINATED\n");
-  EXPECT_EQ(run({}, "", backend).transcript,
+  EXPECT_EQ(o.code, kExitDone);  // an empty answer is the way to quit
+  Outcome ended = run({}, "", backend);
+  EXPECT_EQ(ended.transcript,
             std::string(kHead) + "\n Enter treefile specification: \n EXECUTION TERMINATED\n");
+  EXPECT_EQ(ended.code, kExitStopped);  // no input: nothing could be drawn
 }
 
 TEST_F(MainFlow, NumberedModeRereadsAndRejectsMissingTrees) {
@@ -150,7 +164,7 @@ TEST_F(MainFlow, NumberedModeRereadsAndRejectsMissingTrees) {
   for (const char* answer : {"5\n", "4\n", "2\n5\n"}) {
     RecordingBackend other;
     Outcome bad = run({"three.kld", "parm", "out"}, answer, other);
-    EXPECT_EQ(bad.code, 0);
+    EXPECT_EQ(bad.code, kExitStopped);
     std::string tail = bad.transcript.substr(bad.transcript.size() - 51);
     EXPECT_EQ(tail, "\n ERROR: Invalid tree number\n EXECUTION TERMINATED\n") << answer;
   }
@@ -205,12 +219,14 @@ TEST_F(MainFlow, FontFileIsNeededOnlyForLabels) {
             std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
                 " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
                 " CALCULATION OF DIAGRAM BEGINS\n CALCULATION OF DIAGRAM COMPLETED\n"
-                " ERROR: Cannot find file \"FONT3\"\n EXECUTION TERMINATED\n");
+                " ERROR: Cannot find file \"FONT3\"\n"
+                "  Looked in the current directory\n EXECUTION TERMINATED\n");
 }
 
 TEST_F(MainFlow, RejectedParameterEndsBeforeTheDestination) {
   dir.write("parm", "XX 3\nPL O\n");
   Outcome o = run({"three", "parm", "out"}, "", backend);
+  EXPECT_EQ(o.code, kExitStopped);
   EXPECT_EQ(o.transcript, std::string(kHead) +
                               " PARAMETER LABEL THAT BEGINS 'XX' IS NOT A LEGITIMATE LABEL\n"
                               " READING OF PARAMETERS COMPLETED\n"
@@ -227,6 +243,7 @@ TEST_F(MainFlow, RejectedParameterEndsBeforeTheDestination) {
 
   dir.write("parm", "PL S\n");
   Outcome screen = run({"three", "parm", "out"}, "", backend);
+  EXPECT_EQ(screen.code, kExitStopped);
   EXPECT_EQ(screen.transcript, std::string(kHead) +
                                    "Graphics error - no display\n"
                                    " EXECUTION TERMINATED\n");
@@ -255,6 +272,7 @@ TEST_F(MainFlow, Destinations) {
   RecordingBackend board;
   run({"three", "parm", "never"}, "", board);
   EXPECT_EQ(board.calls[3], "draw (no stream)");
+  EXPECT_EQ(board.calls.back(), "end");
   EXPECT_FALSE(dir.exists("never"));
   dir.write("parm", "PL P\nPR C\n");
   RecordingBackend boardPrinting;
@@ -272,30 +290,130 @@ TEST_F(MainFlow, Destinations) {
                                    " EXECUTION TERMINATED\n"),
             std::string::npos)
       << failed.transcript;
-  EXPECT_TRUE(none.calls.empty());
+  EXPECT_EQ(none.calls, std::vector<std::string>{"end"});
 }
 
-TEST_F(MainFlow, PenPlottersWaitForTheOperator) {
+TEST_F(MainFlow, PenPlottersDoNotWaitWithoutATerminal) {
   dir.write("one.kld", "((:1,:1):1,:2);\n");
   dir.write("parm", "PL B\n");
+  // Input that is not a terminal is not waited for, and nothing of it is taken.
   Outcome o = run({"one", "parm", "out"}, "go\n", backend);
+  EXPECT_EQ(o.code, kExitDone);
   EXPECT_EQ(o.transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
                               " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
                               " CALCULATION OF DIAGRAM BEGINS\n CALCULATION OF DIAGRAM COMPLETED\n"
                               " DRAWING OF DIAGRAM BEGINS\n"
-                              "\n Press any key to begin plotting ... go\n\n"
+                              "\n Press any key to begin plotting ... "
+                              "not waiting: input is not a terminal\n\n"
                               " DRAWING OF DIAGRAM COMPLETED\n EXECUTION TERMINATED\n");
-  // No operator input: the run ends instead of waiting for ever.
+  // At the end of the input the plot is drawn too.
   RecordingBackend idle;
   Outcome eof = run({"one", "parm", "out"}, "", idle);
-  EXPECT_NE(eof.transcript.find("\n Press any key to begin plotting ... \n EXECUTION TERMINATED\n"),
+  EXPECT_EQ(eof.code, kExitDone);
+  EXPECT_EQ(idle.calls,
+            (std::vector<std::string>{"layout ((:1,:1):1,:2)", "fit 0.50", "draw", "end"}));
+  EXPECT_EQ(dir.read("out"), "PLOT\r\n");
+  // In numbered mode the answers after the wait are still there to read.
+  dir.write("parm", "PL H\nSE Y\n");
+  RecordingBackend numbered;
+  Outcome asked = run({"one", "parm", "out"}, "1\n0\n", numbered);
+  EXPECT_NE(asked.transcript.find("input is not a terminal\n\n DRAWING OF DIAGRAM COMPLETED\n"
+                                  "\n Enter number of tree to plot: 0\n"),
             std::string::npos)
-      << eof.transcript;
-  EXPECT_EQ(idle.calls, (std::vector<std::string>{"layout ((:1,:1):1,:2)", "fit 0.50"}));
+      << asked.transcript;
   // A selected printer needs no operator.
   dir.write("parm", "PL H\nPR C\n");
   Outcome printer = run({"one", "parm", "out"}, "", backend);
   EXPECT_EQ(printer.transcript.find("Press any key"), std::string::npos);
+}
+
+// A run that stops before anything is drawn leaves no empty plot file; what
+// was drawn stays.
+TEST_F(MainFlow, FailedRunsLeaveNoEmptyDestination) {
+  dir.write("parm", "PL O\nSE Y\n");
+  Outcome bad = run({"three.kld", "parm", "out"}, "7\n", backend);
+  EXPECT_EQ(bad.code, kExitStopped);
+  EXPECT_FALSE(dir.exists("out"));
+  // Drawn first, then a bad number: the file keeps the drawing.
+  RecordingBackend drew;
+  Outcome later = run({"three.kld", "parm", "out"}, "1\n9\n", drew);
+  EXPECT_EQ(later.code, kExitStopped);
+  EXPECT_EQ(dir.read("out"), "PLOT\r\n");
+  // A missing font.
+  dir.write("parm", "PL O\nFO 4\n");
+  RecordingBackend noFont;
+  Outcome font = run({"three", "parm", "fresh"}, "", noFont);
+  EXPECT_EQ(font.code, kExitStopped);
+  EXPECT_FALSE(dir.exists("fresh"));
+  // A device is never removed.
+  RecordingBackend device;
+  EXPECT_EQ(run({"three", "parm", "/dev/null"}, "", device).code, kExitStopped);
+  EXPECT_TRUE(std::filesystem::exists("/dev/null"));
+}
+
+TEST_F(MainFlow, FontsAreLookedForInTheCurrentDirectoryThenTheFontDirectories) {
+  std::filesystem::create_directories(dir.path() / "fonts" / "a");
+  std::filesystem::create_directories(dir.path() / "fonts" / "b");
+  dir.write("fonts/a/FONT2", "from a\n");
+  dir.write("fonts/b/FONT2", "from b\n");
+  dir.write("fonts/b/FONT3", "from b\n");
+  auto firstFontCall = [&](const char* parameters) {
+    dir.write("parm", parameters);
+    std::istringstream in;
+    std::ostringstream out;
+    Console console(in, out, false, true);
+    RunOptions options;
+    options.args = {"three", "parm", "out"};
+    options.fontDirectories = {{(dir.path() / "fonts/a").string(), "KLADOS_FONTS"},
+                               {"", "unset"},
+                               {(dir.path() / "fonts/b").string(), "beside the program"}};
+    RecordingBackend recorded;
+    const int code = runKlados(options, console, recorded);
+    const bool font = recorded.calls.size() > 1 && recorded.calls[1].rfind("font", 0) == 0;
+    return std::make_pair(code, font ? recorded.calls[1] : out.str());
+  };
+  EXPECT_EQ(firstFontCall("PL O\n").second, "font font file");  // FONT1 here
+  EXPECT_EQ(firstFontCall("PL O\nFO 2\n").second, "font from a");
+  EXPECT_EQ(firstFontCall("PL O\nFO 3\n").second, "font from b");
+  const auto [code, transcript] = firstFontCall("PL O\nFO 4\n");
+  EXPECT_EQ(code, kExitStopped);
+  EXPECT_NE(transcript.find(" ERROR: Cannot find file \"FONT4\"\n  Looked in the current "
+                            "directory, " +
+                            (dir.path() / "fonts/a").string() + " (KLADOS_FONTS), " +
+                            (dir.path() / "fonts/b").string() +
+                            " (beside the program)\n EXECUTION TERMINATED\n"),
+            std::string::npos)
+      << transcript;
+}
+
+// A .pdf, .svg or .png destination draws the PostScript device's drawing
+// into that picture, whatever the device; SVG and PNG hold one tree each.
+TEST_F(MainFlow, PictureDestinations) {
+  dir.write("parm", "PL H\n");
+  Outcome svg = run({"three", "parm", "tree.SVG"}, "", backend);
+  EXPECT_EQ(svg.code, kExitDone);
+  EXPECT_EQ(svg.transcript.find("Press any key"), std::string::npos);
+  EXPECT_EQ(backend.calls[3], "picture tree.SVG units 28.34");
+  EXPECT_EQ(backend.calls[6], "picture tree-2.SVG units 28.34");
+  EXPECT_EQ(backend.calls[9], "picture tree-3.SVG units 28.34");
+  EXPECT_EQ(backend.calls.back(), "end");
+  EXPECT_FALSE(dir.exists("tree.SVG"));  // the flow itself opens no stream for it
+  RecordingBackend pdf;
+  run({"three", "parm", "trees.pdf"}, "", pdf);
+  EXPECT_EQ(pdf.calls[6], "picture trees.pdf units 28.34");
+  EXPECT_EQ(pdf.calls[9], "picture trees.pdf units 28.34");
+  // Also for the graphics processor board and a printer.
+  dir.write("parm", "PL P\nPR E\n");
+  RecordingBackend printer;
+  run({"three", "parm", "p.png"}, "", printer);
+  EXPECT_EQ(printer.calls[3], "picture p.png units 28.34");
+}
+
+TEST(PictureNames, LaterTreesAreNumbered) {
+  EXPECT_EQ(numberedPictureName("tree.svg", 1), "tree.svg");
+  EXPECT_EQ(numberedPictureName("tree.svg", 2), "tree-2.svg");
+  EXPECT_EQ(numberedPictureName("out/TREE.PNG", 12), "out/TREE-12.PNG");
+  EXPECT_EQ(numberedPictureName("a.b/tree", 3), "a.b/tree-3");
 }
 
 TEST_F(MainFlow, DrawingFaultsEndTheRun) {
@@ -360,7 +478,8 @@ TEST(KladosProgram, EndToEndTranscript) {
                             " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
                             " CALCULATION OF DIAGRAM BEGINS\n CALCULATION OF DIAGRAM COMPLETED\n"
                             " DRAWING OF DIAGRAM BEGINS\n"
-                            "\n Press any key to begin plotting ... \n\n"
+                            "\n Press any key to begin plotting ... "
+                            "not waiting: input is not a terminal\n\n"
                             " DRAWING OF DIAGRAM COMPLETED\n EXECUTION TERMINATED\n");
   EXPECT_EQ(dir.read("out.plt").substr(0, 16), "IN;SP1;VS10.0;\r\n");
 }
@@ -384,7 +503,8 @@ TEST(KladosProgram, EndToEndLabelledTreesWithFont) {
                             " DRAWING OF DIAGRAM BEGINS\n DRAWING OF DIAGRAM COMPLETED\n" +
                             cycle() + " EXECUTION TERMINATED\n");
   std::string plot = dir.read("out.ps");
-  EXPECT_EQ(plot.substr(0, 30), " 1 setlinecap 1 setlinejoin \r\n");
+  EXPECT_EQ(plot.substr(0, 16), "%!PS-Adobe-3.0\r\n");
+  EXPECT_NE(plot.find("%%Page: 1 1\r\n 1 setlinecap 1 setlinejoin \r\n"), std::string::npos);
   // Two pages, one per tree.
   std::size_t first = plot.find("showpage");
   ASSERT_NE(first, std::string::npos);
@@ -394,15 +514,19 @@ TEST(KladosProgram, EndToEndLabelledTreesWithFont) {
 TEST(KladosProgram, EndToEndLabelledTreeWithoutFont) {
   ScratchDir dir;
   dir.write("tree.kld", "((A:0.50,B:0.50):0.75,C:1.25);");
-  dir.write("parm", "PL L\n");
+  dir.write("parm", "PL L\nFO 9\n");  // no FONT9 anywhere
   const ProgramRun run = runKlados("tree.kld parm out.ps < /dev/null");
   const std::string& transcript = run.transcript;
-  const int status = run.status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(transcript, std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
-                            " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
-                            " CALCULATION OF DIAGRAM BEGINS\n CALCULATION OF DIAGRAM COMPLETED\n"
-                            " ERROR: Cannot find file \"FONT1\"\n EXECUTION TERMINATED\n");
+  EXPECT_EQ(WEXITSTATUS(run.status), kExitStopped);
+  EXPECT_EQ(transcript.substr(0, transcript.find("  Looked in")),
+            std::string(kHead) + " READING OF PARAMETERS COMPLETED\n" +
+                " READING OF DIAGRAM BEGINS\n READING OF DIAGRAM COMPLETED\n"
+                " CALCULATION OF DIAGRAM BEGINS\n CALCULATION OF DIAGRAM COMPLETED\n"
+                " ERROR: Cannot find file \"FONT9\"\n");
+  EXPECT_NE(transcript.find("/resources (beside the program)\n EXECUTION TERMINATED\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_FALSE(dir.exists("out.ps"));  // the run stopped before drawing
 }
 #endif
 

@@ -72,9 +72,89 @@ TEST(ReadTree, ReadsTheNotation) {
   }
   // The root of the writer's example has no length.
   EXPECT_EQ(readOne("((A:0.50,B:0.50):0.75,C:1.25);").tree.back(), ')');
-  // "1.5E-3": the length is 1.5 and E-3 a second label of A.
-  EXPECT_EQ(readOne("(A:1.5E-3,B);").tree, "(A|E-3:1.5,B)");
   EXPECT_EQ(readOne("(" + label120 + ",B);").tree, "(" + label100 + ",B)");
+}
+
+struct LengthCase {
+  const char* text;
+  double length;  // of the first leaf
+  const char* tree;
+};
+
+// Lengths as R, Python and other tree software write them.
+TEST(ReadTree, LengthsWithExponents) {
+  const std::vector<LengthCase> cases = {
+      {"(A:1.5E-3,B);", 1.5e-3, "(A:0.0015,B)"},
+      {"(A:1.5e-3,B);", 1.5e-3, "(A:0.0015,B)"},
+      {"(A:2.5E+2,B);", 250, "(A:250,B)"},
+      {"(A:2.5e2,B);", 250, "(A:250,B)"},
+      {"(A:-3.16077444e-05,B);", -3.16077444e-05, "(A:-3.16077e-05,B)"},
+      {"(A:+7e0,B);", 7, "(A:7,B)"},
+      {"(A:.5E1,B);", 5, "(A:5,B)"},
+      {"(A:3.E-1,B);", 0.3, "(A:0.3,B)"},
+      {"(A:1.2.5e1,B);", 12.5, "(A:12.5,B)"},       // the second dot still changes nothing
+      {"(A:1.5E\n-3,B);", 1.5e-3, "(A:0.0015,B)"},  // a line break separates nothing
+      {"(A:1e-400,B);", 0, "(A,B)"},                // below the smallest real
+      {"(A:1e400,B);", 0, "(A,B)"},                 // beyond the largest
+      // An E without digits after it is no exponent: it starts a label.
+      {"(A:1.5Elm,B);", 1.5, "(A|Elm:1.5,B)"},
+      {"(A:1.5E-x,B);", 1.5, "(A|E-x:1.5,B)"},
+      {"(A:2E,B);", 2, "(A|E:2,B)"},
+      {"(A:E5,B);", 0, "(A|E5,B)"},
+  };
+  for (const LengthCase& c : cases) {
+    std::istringstream in(c.text);
+    std::istringstream keyboard;
+    std::ostringstream shown;
+    Console console(keyboard, shown, false);
+    TreeFile file(in);
+    PlotTree tree;
+    ASSERT_TRUE(readTree(file, TreeReadOptions{nullptr, true}, tree, console)) << c.text;
+    EXPECT_EQ(tree.root->firstChild->length, c.length) << c.text;
+    EXPECT_EQ(describe(tree.root), c.tree) << c.text;
+  }
+  // Negative lengths still become 0 unless allowed.
+  EXPECT_EQ(readOne("(A:-1e-2,B:1e1);").tree, "(A,B:10)");
+}
+
+TEST(ReadTree, QuotedLabels) {
+  const std::vector<TreeCase> cases = {
+      {"blanks", "('Quercus robur':1,B);", "(Quercus robur:1,B)"},
+      {"special characters", "('a,b:(c);d',B);", "(a,b:(c);d,B)"},
+      {"doubled quote", "('O''Brien''s',B);", "(O'Brien's,B)"},
+      {"underscores kept", "('A_1',B_2);", "(A_1,B 2)"},
+      {"inner node and root", "(('x y',B)'in ner',C)'the root';", "((x y,B)in ner,C)the root"},
+      {"empty quoted label", "('',B);", "(,B)"},
+      {"quote inside an unquoted label", "(O'Brien,B);", "(O'Brien,B)"},
+      {"over a line break", "('Alpha\nBeta',B);", "(AlphaBeta,B)"},
+  };
+  for (const TreeCase& c : cases) {
+    Reading r = readOne(c.text);
+    EXPECT_EQ(r.tree, c.tree) << c.name;
+    EXPECT_EQ(r.console, "") << c.name;
+  }
+  // Only the first 100 characters are kept.
+  EXPECT_EQ(readOne("('" + std::string(120, 'q') + "',B);").tree,
+            "(" + std::string(100, 'q') + ",B)");
+  // An unclosed quote runs to the end of the file.
+  Reading open = readOne("('A,B);\n");
+  EXPECT_EQ(open.console, "  NO ';' AT END OF TREE DESCRIPTION, ';' ASSUMED\n");
+  // The translation table looks up the label without its quotes.
+  TranslationTable table{{"A 1", "Oak_tree"}};
+  EXPECT_EQ(readOne("('A 1','B_2');", false, &table).tree, "(Oak tree,B_2)");
+}
+
+TEST(SkipTrees, SemicolonsInQuotedLabelsAreNotTreeEnds) {
+  std::istringstream in("('a;b',B);\n(O'Brien;\n('c'';d',E);\n(F,G);\n");
+  TreeFile file(in);
+  ASSERT_TRUE(skipTrees(file, 3));
+  std::istringstream keyboard;
+  std::ostringstream shown;
+  Console console(keyboard, shown, false);
+  file.skipRestOfLine();
+  PlotTree tree;
+  ASSERT_TRUE(readTree(file, TreeReadOptions{}, tree, console));
+  EXPECT_EQ(describe(tree.root), "(F,G)");
 }
 
 TEST(ReadTree, NegativeLengthsKeptWhenAllowed) {

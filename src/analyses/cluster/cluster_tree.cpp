@@ -25,6 +25,11 @@ void ClusterTree::setLeaf(int object, std::string_view label, bool similarities)
   leaf.objectNumber = object;
 }
 
+void ClusterTree::setSimilarityScale(double largestSimilarity) {
+  const double top = largestSimilarity > 1 ? 100.0 : 1.0;
+  for (int i = 0; i < objects_; ++i) nodes_[i].height = top;
+}
+
 const ClusterNode& ClusterTree::addFusion(const ClusterNode* left, const ClusterNode* right,
                                           double height) {
   assert(fusions_ < objects_ - 1);

@@ -18,8 +18,8 @@ struct ClusterNode {
   const ClusterNode* left = nullptr;   // group 1 of the fusion (cluster A); null for a leaf
   const ClusterNode* right = nullptr;  // group 2 (cluster B); null for a leaf
   std::string label;                   // object label, or "NODE k" cut to 8 characters
-  double height = 0;                   // leaf: 1.0 similarities, 0.0 distances; node: fusion level
-  int objectNumber = 0;                // leaf: 1..n (position in the input); node: 0
+  double height = 0;     // leaf: 0.0 distances, 1.0 or 100.0 similarities; node: fusion level
+  int objectNumber = 0;  // leaf: 1..n (position in the input); node: 0
 
   bool isLeaf() const { return left == nullptr && right == nullptr; }
 };
@@ -43,6 +43,11 @@ class ClusterTree {
     for (int i = 1; i <= objects; ++i)
       setLeaf(i, labels[static_cast<std::size_t>(i - 1)], similarities);
   }
+
+  // Similarity trees: the leaves stand at the top of the matrix's scale, so
+  // that no branch of the tree file runs below its leaves: 100 when the
+  // largest similarity in the matrix exceeds 1 (percentages), else 1.
+  void setSimilarityScale(double largestSimilarity);
 
   // Makes fusion node k = fusions() + 1 over `left` and `right` at `height`;
   // it becomes the root.

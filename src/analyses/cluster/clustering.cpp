@@ -523,10 +523,31 @@ MatrixHolding chooseMatrixHolding(int n, bool arrayInMemory, int64_t memoryLeft)
   return MatrixHolding::Paged;
 }
 
+namespace {
+
+// The largest value below the diagonal, cells of 1E30 and more (not
+// computable) left out; 0 when there is none.
+double largestSimilarity(BigArray& matrix, int n) {
+  double largest = 0;
+  std::vector<double> column(static_cast<size_t>(n));
+  for (int c = 1; c < n; ++c) {
+    std::span<double> below(column.data(), static_cast<size_t>(n - c));
+    getColumn(matrix, c + 1, c, below);
+    for (double v : below) {
+      if (v < 1e30 && v > largest) largest = v;
+    }
+  }
+  return largest;
+}
+
+}  // namespace
+
 ClusterOutcome clusterObjects(BigArray& matrix, int n, std::span<const std::string> labels,
                               const ClusterOptions& options, ClusterTree& tree,
                               const FusionReporter& report) {
   tree.makeLeaves(n, labels, options.similarities);
+  // Read before clustering, which overwrites the matrix.
+  if (options.similarities) tree.setSimilarityScale(largestSimilarity(matrix, n));
   if (n < 2) return ClusterOutcome::Complete;
 
   std::vector<int> order(static_cast<size_t>(n));

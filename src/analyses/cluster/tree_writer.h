@@ -10,7 +10,9 @@
 // length is fixed-point with exactly two decimals in a field of at least 4
 // characters (0.50, 12.50, -0.10): height(parent) - height(child) on
 // distances, height(child) - height(parent) on similarities, leaves having
-// height 0 (distances) or 1 (similarities). A tree of one object, which has
+// height 0 (distances) or the top of the matrix's scale (similarities: 100
+// for percentages, else 1; see ClusterTree::setSimilarityScale), so the
+// branches of percent similarity trees are not negative. A tree of one object, which has
 // no fusion, is written as its label and ";".
 //
 // Tree order file: one line per leaf in the order the walk meets them: the
