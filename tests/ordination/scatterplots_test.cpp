@@ -421,5 +421,52 @@ TEST_F(Scatterplots, GraphicPlotsGoToThePrinterAtOnceWhenPrinting) {
   EXPECT_EQ(out, "");
 }
 
+TEST_F(Scatterplots, GraphicPlotsAreKeptAsPicturesBesideAReportFile) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                    ("zk_scatter_kept_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  settings().graphicScatterplots = true;
+  struct Case {
+    int destination;
+    bool kept;
+  } cases[] = {{1, true}, {3, true}, {2, false}, {4, false}, {5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    settings().outputDestination = static_cast<uint8_t>(c.destination);
+    settings().recomputeDerived();
+    out.clear();
+    report.close();
+    report.open(makeStringSink(out), (dir / "ORD.OUT").string());
+    type("xyz");
+    run(3, false, offscreen());
+    for (auto [a, b] : scatterplotPairs(3)) {
+      const std::string stem = "ORD-" + std::to_string(a) + "-" + std::to_string(b);
+      EXPECT_EQ(std::filesystem::exists(dir / (stem + ".png")), c.kept) << stem;
+      EXPECT_EQ(std::filesystem::exists(dir / (stem + ".svg")), c.kept) << stem;
+    }
+    if (c.kept) {
+      EXPECT_EQ(out,
+                "Scatterplot of axis 1 against axis 2 written to ORD-1-2.png\n"
+                "Scatterplot of axis 1 against axis 2 written to ORD-1-2.svg\n"
+                "Scatterplot of axis 1 against axis 3 written to ORD-1-3.png\n"
+                "Scatterplot of axis 1 against axis 3 written to ORD-1-3.svg\n"
+                "Scatterplot of axis 2 against axis 3 written to ORD-2-3.png\n"
+                "Scatterplot of axis 2 against axis 3 written to ORD-2-3.svg\n");
+    } else {
+      EXPECT_EQ(out.find("Scatterplot"), std::string::npos);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename() != "ORD.OUT") std::filesystem::remove(e.path());
+  }
+  // Text plots keep no pictures.
+  settings().graphicScatterplots = false;
+  settings().outputDestination = 1;
+  settings().recomputeDerived();
+  run(3, false, offscreen());
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "analyses/ordination/scatter_picture.h"
 #include "analyses/ordination/scatter_raster.h"
 #include "analyses/ordination/scatter_text.h"
 #include "core/program_hooks.h"
@@ -29,6 +30,13 @@ void installModeSwitch() {
                                if (gGraphicsActive && gShownScreen != nullptr)
                                  gShownScreen->update();
                              }};
+}
+
+// Graphic plots are kept as pictures beside a report that goes to a file.
+bool reportGoesToFile(const Report& report) {
+  const auto d = static_cast<OutputDestination>(settings().outputDestination);
+  return (d == OutputDestination::File || d == OutputDestination::FileAndScreen) &&
+         !report.outputFileName().empty();
 }
 
 bool printerDestination() {
@@ -124,7 +132,13 @@ void drawScatterplots(BigArray& table, const std::vector<std::string>& labels, i
 
   std::unique_ptr<ScatterBackend> backend;
   if (graphic) {
-    backend = std::make_unique<GraphicScatterBackend>(screen, printer, printFlag);
+    GraphicScatterBackend::Keeper keep;
+    if (reportGoesToFile(report)) {
+      keep = [&report](const ScatterPlan& plan, const platform::GraphicsScreen& shown) {
+        keepScatterPictures(report, plan, shown);
+      };
+    }
+    backend = std::make_unique<GraphicScatterBackend>(screen, printer, printFlag, std::move(keep));
   } else {
     backend = std::make_unique<TextScatterBackend>(report);
   }
