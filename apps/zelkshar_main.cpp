@@ -2,6 +2,7 @@
 #include "analyses/distance/distance_analysis.h"
 #include "analyses/diversity/diversity_analysis.h"
 #include "analyses/ordination/correspondence_analysis.h"
+#include "analyses/ordination/principal_components.h"
 #include "analyses/ordination/principal_coordinates.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -13,6 +14,7 @@ int main() {
                     [] { zk::enterDrivePath(zk::settings().dataPath); });
   zk::setMenuAction(zk::analysis::PrincipalCoordinates, zk::runPrincipalCoordinates);
   zk::setMenuAction(zk::analysis::Correspondence, zk::runCorrespondenceAnalysis);
+  zk::setMenuAction(zk::analysis::PrincipalComponents, zk::runPrincipalComponents);
   zk::setMenuAction(zk::analysis::Distances, zk::runDistanceAnalysis);
   zk::setMenuAction(zk::analysis::Cluster, zk::runClusterAnalysis);
   zk::setMenuAction(zk::analysis::Diversity, zk::runDiversityAnalysis);

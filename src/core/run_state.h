@@ -27,6 +27,9 @@ struct RunState {
   std::vector<std::string> columnLabels;
   std::vector<std::string> axisLabels;  // "AXIS 1", "AXIS 2", ...
   std::array<char, 83> plotSymbols{};   // symbols of the text plots
+  // The raw data are to be read a second time for the table sorted by the
+  // first ordination axis (set by the sorting, cleared as an analysis starts).
+  bool sortedRereadPending = false;
 };
 
 RunState& runState();

@@ -484,6 +484,44 @@ void parseDataHeader(DataSet& data, Report* report) {
   s.writeLine();
 }
 
+void rereadDataHeader(DataSet& data, int fileRows, int fileColumns) {
+  RunState& run = runState();
+  if (!run.proceed) return;
+  checkIo(inputFile().rewind());
+  if (!run.proceed) return;
+  std::string first, second, title;
+  {
+    Scanner in(inputFile());
+    if (in.get() != '*') {
+      // No header line (the counts were asked for): the data start at the top.
+      in.release();
+      checkIo(inputFile().rewind());
+      data.rows = fileRows;
+      data.columns = fileColumns;
+      return;
+    }
+    const int designator = in.get();
+    data.hasLabels = designator == 'L' || designator == 'l';
+    first = nextToken(in);
+    second = nextToken(in);
+    if (run.proceed) title = in.restOfLine(kMaxTitleLength);
+  }
+  if (!run.proceed) {
+    closeInput();
+    return;
+  }
+  data.title = trimSpaces(title);
+  int rows = 0, columns = 0;
+  const bool rowsOk = parseHeaderCount(first, rows);
+  const bool columnsOk = parseHeaderCount(second, columns);
+  if (!rowsOk || !columnsOk || rows < 1 || columns < 1) {
+    rawCountError(first, rowsOk, rows, second, columnsOk, columns);
+    return;
+  }
+  data.rows = rows;
+  data.columns = columns;
+}
+
 void readRawData(DataSet& data, BigArray& target, BigArray* secondCopy, Report* report) {
   RunState& run = runState();
   if (!run.proceed) return;

@@ -72,6 +72,16 @@ void parseDataHeader(DataSet& data, Report* report = nullptr);
 // closed, and a key is waited for; returns false.
 [[nodiscard]] bool requireMoreData(Report* report = nullptr);
 
+// The raw data file's header read again, for a second reading of the data
+// (the table sorted by the first ordination axis): the input file is
+// rewound and, when it starts with a header, its labels designator, counts
+// and title are taken as parseDataHeader takes them, silently; the file then
+// stands behind the header. A file without a header (its counts were asked
+// for) is read again from the top with `fileRows` x `fileColumns`, the
+// dimensions as in the file that the first reading used. Failure (a read
+// error, counts that are no longer valid): as parseDataHeader, proceed false.
+void rereadDataHeader(DataSet& data, int fileRows, int fileColumns);
+
 // The body of a raw data file into `target` at (row, column), both from 1
 // (at (column, row) when Settings.transposeData is set); each value is also
 // stored in `secondCopy` when given. Fills the labels (read, or ROW1..,

@@ -3,7 +3,10 @@
 #include "analyses/cluster/cluster_menus.h"
 #include "analyses/distance/distance_menus.h"
 #include "analyses/diversity/diversity_menus.h"
+#include "analyses/ordination/correspondence_analysis.h"
 #include "analyses/ordination/ordination_state.h"
+#include "analyses/ordination/principal_components.h"
+#include "analyses/ordination/principal_coordinates.h"
 #include "core/io_state.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -27,6 +30,9 @@ void resetProgramState() {
   lastInputStem().clear();
   fitsInMemory = false;
   mainMenu().selected = 1;
+  resetPrincipalComponentsDefaults();
+  resetPrincipalCoordinatesDefaults();
+  resetCorrespondenceDefaults();
   resetDiversityDefaults();
   resetDistanceDefaults();
   resetClusterDefaults();

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
+#include "analyses/ordination/block_product.h"
 #include "ordination_test_support.h"
 
 namespace zk {
@@ -103,6 +107,160 @@ TEST(Projection, AxesBeyondTheColumnsThatExistAreLeftOut) {
   EXPECT_EQ(getElement(*C, 1, 1), 1.5);
   EXPECT_EQ(getElement(*C, 2, 1), -1.0);
   EXPECT_EQ(getElement(*C, 1, 2), 42.0) << "column 2 is beyond e and untouched";
+}
+
+// Awkward values: products that are -0, that cancel, that are tiny or huge,
+// so that any change of the summing order or a fused multiply-add shows.
+std::vector<std::vector<double>> awkwardMatrix(size_t rows, size_t cols, std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::uniform_int_distribution<int> kind(0, 9), exponent(-30, 30);
+  std::vector<std::vector<double>> m(rows, std::vector<double>(cols));
+  for (auto& row : m)
+    for (double& x : row) switch (kind(rng)) {
+        case 0:
+          x = -0.0;
+          break;
+        case 1:
+          x = 1e15 * u(rng);
+          break;
+        case 2:
+          x = std::ldexp(u(rng), exponent(rng));
+          break;
+        case 3:
+          x = 1.0 / 3.0;
+          break;
+        default:
+          x = u(rng);
+      }
+  return m;
+}
+
+// Every kernel of this machine, on packed operands of every edge shape and
+// depths across a depth slice, gives the bits of the plain loop.
+TEST(BlockProduct, EveryKernelSumsEachCellInOrder) {
+  std::mt19937_64 rng(testing::testSeed() + 21);
+  for (const blocked::Kernel& k : blocked::availableKernels()) {
+    SCOPED_TRACE(k.name);
+    for (const auto& [rows, cols, f] : {std::tuple{1, 1, 1}, std::tuple{k.mr, k.nr, 7},
+                                        std::tuple{k.mr * 2 + 1, k.nr * 3 - 1, 600},
+                                        std::tuple{3, 2 * k.nr + 5, blocked::kDepthSlice}}) {
+      const auto a = awkwardMatrix(static_cast<size_t>(rows), static_cast<size_t>(f), rng);
+      const auto b = awkwardMatrix(static_cast<size_t>(f), static_cast<size_t>(cols), rng);
+      const int rp = (rows + k.mr - 1) / k.mr, cp = (cols + k.nr - 1) / k.nr;
+      std::vector<double> ap(static_cast<size_t>(rp * k.mr * f)),
+          bp(static_cast<size_t>(cp * k.nr * f)), acc(static_cast<size_t>(rp * cp * k.mr * k.nr));
+      for (int r = 0; r < rows; ++r)
+        for (int j = 0; j < f; ++j)
+          ap[static_cast<size_t>(((r / k.mr) * f + j) * k.mr + r % k.mr)] =
+              a[static_cast<size_t>(r)][static_cast<size_t>(j)];
+      for (int j = 0; j < f; ++j)
+        for (int c = 0; c < cols; ++c)
+          bp[static_cast<size_t>(((c / k.nr) * f + j) * k.nr + c % k.nr)] =
+              b[static_cast<size_t>(j)][static_cast<size_t>(c)];
+      blocked::multiplyPacked(k, ap.data(), rp, bp.data(), cp, f, acc.data(),
+                              [](int, int) { return true; });
+      const auto want = plainProduct(a, b);
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+          const double got = acc[static_cast<size_t>(((r / k.mr) * cp + c / k.nr) * k.mr * k.nr +
+                                                     (r % k.mr) * k.nr + c % k.nr)];
+          const double expected = want[static_cast<size_t>(r)][static_cast<size_t>(c)];
+          ASSERT_EQ(std::signbit(got), std::signbit(expected)) << r << "," << c;
+          ASSERT_EQ(got, expected) << rows << "x" << cols << "x" << f << " at " << r << "," << c;
+        }
+    }
+  }
+}
+
+struct BlockedShape {
+  int d, e, f, g;
+  int64_t workBytes;  // small values force several panels of B
+  int slots;
+};
+
+class BlockedProjectionTest : public ::testing::TestWithParam<BlockedShape> {};
+
+// Blocks of rows and panels of columns across their edges, in memory and
+// paged, with the axes in a shuffled order: every computed cell has the
+// plain loop's bits, every other cell of a row is 0.
+TEST_P(BlockedProjectionTest, SameBitsAsThePlainLoop) {
+  const BlockedShape s = GetParam();
+  std::mt19937_64 rng(testing::testSeed() + static_cast<uint64_t>(s.d * 7 + s.e));
+  const auto a = awkwardMatrix(static_cast<size_t>(s.d), static_cast<size_t>(s.f), rng);
+  const auto b = awkwardMatrix(static_cast<size_t>(s.f), static_cast<size_t>(s.e), rng);
+  std::vector<int> order(static_cast<size_t>(s.e) + 1, 0);
+  for (int k = 1; k <= s.e; ++k) order[static_cast<size_t>(k)] = k;
+  std::shuffle(order.begin() + 1, order.end(), rng);
+  const int side = std::max({s.d, s.e, s.f});
+  SquareArray A(side, s.slots, "ba"), B(side, s.slots, "bb"), C(side, s.slots, "bc");
+  load(*A, a);
+  load(*B, b);
+  for (int i = 1; i <= s.d; ++i)
+    for (int k = 1; k <= s.e; ++k) putElement(*C, i, k, 99.0);
+  projectOnAxes(*A, *B, *C, s.d, s.e, s.f, order, s.g, {}, s.workBytes);
+  const auto want = plainProduct(a, b);
+  std::vector<bool> computed(static_cast<size_t>(s.e) + 1, false);
+  for (int k = 1; k <= std::min(s.g, s.e); ++k)
+    computed[static_cast<size_t>(order[static_cast<size_t>(k)])] = true;
+  for (int i = 1; i <= s.d; ++i)
+    for (int k = 1; k <= s.e; ++k) {
+      const double got = getElement(*C, i, k);
+      if (computed[static_cast<size_t>(k)])
+        ASSERT_EQ(got, want[static_cast<size_t>(i - 1)][static_cast<size_t>(k - 1)])
+            << i << "," << k;
+      else
+        ASSERT_EQ(got, 0.0) << i << "," << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, BlockedProjectionTest,
+    ::testing::Values(BlockedShape{70, 37, 300, 37, kDefaultProductBytes, 0},
+                      BlockedShape{130, 41, 20, 9, kDefaultProductBytes, 0},
+                      BlockedShape{70, 37, 300, 30, 70 * 300 * 8, 0},  // panels of a tile's width
+                      BlockedShape{45, 45, 50, 45, 1, 4}));            // paged, smallest panels
+
+class CrossProductsTest : public ::testing::TestWithParam<BlockedShape> {};
+
+// X X' by the half-product gives the bits of projectOnAxes(X, X') and of the
+// plain loop in both triangles, whatever the panels.
+TEST_P(CrossProductsTest, BothTrianglesHaveThePlainLoopsBits) {
+  const BlockedShape s = GetParam();
+  std::mt19937_64 rng(testing::testSeed() + static_cast<uint64_t>(s.d * 13 + s.f));
+  const auto x = awkwardMatrix(static_cast<size_t>(s.d), static_cast<size_t>(s.f), rng);
+  std::vector<std::vector<double>> xt(static_cast<size_t>(s.f),
+                                      std::vector<double>(static_cast<size_t>(s.d)));
+  for (size_t i = 0; i < x.size(); ++i)
+    for (size_t j = 0; j < x[i].size(); ++j) xt[j][i] = x[i][j];
+  const int side = std::max(s.d, s.f);
+  SquareArray X(side, s.slots, "cx"), C(side, s.slots, "cc");
+  load(*X, x);
+  std::vector<int> rows;
+  crossProducts(
+      *X, *C, s.d, s.f, [&](int i) { rows.push_back(i); }, s.workBytes);
+  const auto want = plainProduct(x, xt);
+  for (int i = 1; i <= s.d; ++i)
+    for (int k = 1; k <= s.d; ++k)
+      ASSERT_EQ(getElement(*C, i, k), want[static_cast<size_t>(i - 1)][static_cast<size_t>(k - 1)])
+          << i << "," << k;
+  if (s.workBytes == kDefaultProductBytes) {
+    ASSERT_EQ(static_cast<int>(rows.size()), s.d);
+    for (int i = 1; i <= s.d; ++i) EXPECT_EQ(rows[static_cast<size_t>(i - 1)], i);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CrossProductsTest,
+                         ::testing::Values(BlockedShape{1, 1, 1, 1, kDefaultProductBytes, 0},
+                                           BlockedShape{150, 150, 70, 150, kDefaultProductBytes, 0},
+                                           BlockedShape{61, 61, 333, 61, 40000, 0},
+                                           BlockedShape{40, 40, 30, 40, 1, 3}));
+
+TEST(CrossProducts, NoObjectsGiveZeros) {
+  SquareArray X(3), C(3);
+  putElement(*C, 2, 3, 5.0);
+  crossProducts(*X, *C, 3, 0);
+  for (int i = 1; i <= 3; ++i)
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(getElement(*C, i, k), 0.0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "analyses/ordination/ordination_steps.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "data/data_reader.h"
 #include "platform/screen.h"
 #include "report/report.h"
 #include "report/sorting.h"
@@ -245,9 +246,8 @@ class CorrespondenceRun {
         [&s](int j, int k) { return getElement(s, j, k); });
     report().sortOrder.map = orders.rows;
     report().columnSortOrder.map = orders.columns;
-    if (!rewindInput()) return;
-    data().rows = fileRows_;
-    data().columns = fileColumns_;
+    rereadDataHeader(data(), fileRows_, fileColumns_);
+    if (!runState().proceed) return;
 
     for (int slot = 0; slot < AnalysisRun::kSlots; ++slot)
       if (run_.hasArray(slot)) run_.disposeArray(slot, false);
@@ -259,19 +259,6 @@ class CorrespondenceRun {
     printMatrix(
         report(), data().columnLabels, data().rowLabels,
         [&x](int r, int c) { return getElement(x, r, c); }, n, m, sortedTable);
-  }
-
-  // Back to the first data line of the input file: past the header line
-  // when the file has one (a file without a header starts with its data).
-  bool rewindInput() {
-    platform::InputFile& in = inputFile();
-    if (!in.isOpen()) checkIo(in.open(inputFileName()));
-    if (!runState().proceed) return false;
-    checkIo(in.rewind());
-    if (!runState().proceed) return false;
-    if (in.peek() == '*') in.skipLine();
-    checkIo(in.takeResult());
-    return runState().proceed;
   }
 
   AnalysisRun& run_;
@@ -288,6 +275,8 @@ AnalyticalDefaults& correspondenceDefaults() {
   static AnalyticalDefaults defaults = makeDefaults();
   return defaults;
 }
+
+void resetCorrespondenceDefaults() { correspondenceDefaults() = makeDefaults(); }
 
 Menu weightingMenu() {
   Menu m;

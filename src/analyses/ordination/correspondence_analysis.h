@@ -23,6 +23,8 @@ inline constexpr int kHelpCaAccuracy = 15;
 //   "A - Accuracy of Solution     Default: " + tolerance,
 // then P, Q, R, S after a blank row. Kept for the whole program run.
 AnalyticalDefaults& correspondenceDefaults();
+// The menu record as at program start.
+void resetCorrespondenceDefaults();
 
 // The untitled pick-one window at row 13, column 29, 30 x 6, items at
 // column 3: "N - No weighting", "P - Adjust to percentage ", "R - Weight rare

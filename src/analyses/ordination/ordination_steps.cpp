@@ -31,23 +31,25 @@ std::string rowProgressText(std::string_view label, int row) {
 }
 
 EigenRunStats runEigenAnalysis(BigArray& a, BigArray& v, int n, Report& report,
-                               OrdinationState& state) {
+                               OrdinationState& state, EigenStorage storage) {
   ProgressLine line;
-  const EigenRunStats stats =
-      eigenAnalysis(a, v, n, settings().eigenTolerance, state,
-                    [&line](int pass, int row) { line.show(eigenProgressText(pass, row)); });
+  const EigenRunStats stats = eigenAnalysis(
+      a, v, n, settings().eigenTolerance, state,
+      [&line](int pass, int row) { line.show(eigenProgressText(pass, row)); }, storage);
   report.sortOrder.map.assign(state.sortOrder.begin() + (state.sortOrder.empty() ? 0 : 1),
                               state.sortOrder.end());
   return stats;
 }
 
 void projectOnAxes(Report& report, BigArray& rows, BigArray& axes, BigArray& product, int rowCount,
-                   int axisCount, int inner, std::string_view label, int axesWanted) {
+                   int axisCount, int inner, std::string_view label, int axesWanted,
+                   int64_t workBytes) {
   ProgressLine line;
   std::vector<int> order(static_cast<std::size_t>(axesWanted > 0 ? axesWanted : 0) + 1, 0);
   for (int k = 1; k <= axesWanted; ++k) order[static_cast<std::size_t>(k)] = report.sortOrder(k);
-  projectOnAxes(rows, axes, product, rowCount, axisCount, inner, order, axesWanted,
-                [&](int row) { line.show(rowProgressText(label, row)); });
+  projectOnAxes(
+      rows, axes, product, rowCount, axisCount, inner, order, axesWanted,
+      [&](int row) { line.show(rowProgressText(label, row)); }, workBytes);
 }
 
 const std::vector<std::string>& axisLabels(int count) {

@@ -8,6 +8,7 @@
 
 #include "analyses/ordination/eigen_analysis.h"
 #include "analyses/ordination/ordination_state.h"
+#include "analyses/ordination/projection.h"
 #include "report/report.h"
 #include "store/big_array.h"
 
@@ -34,13 +35,17 @@ std::string rowProgressText(std::string_view label, int row);
 // Settings.eigenTolerance, writing "Pass p, Row r" at the cursor, filling
 // `state`; then the report's row order becomes the axis order (sortOrder),
 // which the table printer's axis-order flag and projectOnAxes read.
+// `storage` as eigenAnalysis.
 [[nodiscard]] EigenRunStats runEigenAnalysis(BigArray& a, BigArray& v, int n, Report& report,
-                                             OrdinationState& state = ordinationState());
+                                             OrdinationState& state = ordinationState(),
+                                             EigenStorage storage = EigenStorage::Auto);
 
 // projectOnAxes with the report's row order as the axis order (the identity
-// until an eigenanalysis sets it), writing label + " " + row at the cursor.
+// until an eigenanalysis sets it), writing label + " " + row at the cursor;
+// `workBytes` for its packed buffers.
 void projectOnAxes(Report& report, BigArray& rows, BigArray& axes, BigArray& product, int rowCount,
-                   int axisCount, int inner, std::string_view label, int axesWanted);
+                   int axisCount, int inner, std::string_view label, int axesWanted,
+                   int64_t workBytes = kDefaultProductBytes);
 
 // The axis labels of the program's label table ("AXIS 1", "AXIS 2", ...),
 // grown to at least `count` entries.

@@ -110,6 +110,8 @@ AnalyticalDefaults& principalCoordinatesDefaults() {
   return defaults;
 }
 
+void resetPrincipalCoordinatesDefaults() { principalCoordinatesDefaults() = makeDefaults(); }
+
 void runPrincipalCoordinates() {
   AnalysisRun run(analysis::PrincipalCoordinates);
   if (!run.openInput()) return;

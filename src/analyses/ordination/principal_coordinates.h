@@ -18,6 +18,8 @@ inline constexpr int kHelpPcoAccuracy = 15;
 //   "A - Accuracy of Solution     Default: " + tolerance (enterTolerance),
 // then P, Q, R, S after a blank row. Kept for the whole program run.
 AnalyticalDefaults& principalCoordinatesDefaults();
+// The menu record as at program start.
+void resetPrincipalCoordinatesDefaults();
 
 // The whole analysis from the input file prompt to "ANALYSIS FINISHED";
 // returns to the main menu in every case.

@@ -1,0 +1,317 @@
+#include "analyses/ordination/principal_components.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analyses/common/analysis_run.h"
+#include "analyses/ordination/eigen_analysis.h"
+#include "analyses/ordination/eigenvalue_table.h"
+#include "analyses/ordination/ordination_state.h"
+#include "analyses/ordination/ordination_steps.h"
+#include "analyses/ordination/principal_components_steps.h"
+#include "analyses/ordination/projection.h"
+#include "core/run_state.h"
+#include "core/settings.h"
+#include "data/data_reader.h"
+#include "data/data_set.h"
+#include "report/report.h"
+#include "report/sorting.h"
+#include "report/table_printer.h"
+#include "store/big_array.h"
+#include "store/work_space.h"
+#include "tui/prompts.h"
+
+namespace zk {
+
+namespace {
+
+// ZELK.HLP pages of the analysis's own items.
+constexpr int kHelpTransformData = 8, kHelpTransposeData = 13, kHelpCenterData = 28,
+              kHelpStandardizeData = 29, kHelpMinimumEigenvalue = 14, kHelpAccuracy = 15;
+
+// Work-file slots: a (X, later V), b (Xt), c (C, later S).
+constexpr int kSlotA = 0, kSlotB = 1, kSlotC = 2;
+
+AnalyticalDefaults makePrincipalComponentsDefaults() {
+  AnalyticalDefaults d;
+  d.top = 10;
+  d.left = 13;
+  d.minWidth = 55;
+  d.minHeight = 14;
+  d.items.push_back(DefaultsItem{'F', "Transform Data",
+                                 [] { return transformText(settings().transform); },
+                                 chooseTransformation, kHelpTransformData, false});
+  d.items.push_back(
+      flagDefaultsItem('T', "Transpose Data", &Settings::transposeData, kHelpTransposeData));
+  d.items.push_back(flagDefaultsItem('C', "Center Data", &Settings::centerData, kHelpCenterData));
+  d.items.push_back(
+      flagDefaultsItem('D', "Standardize Data", &Settings::standardizeData, kHelpStandardizeData));
+  d.items.push_back(DefaultsItem{'E', "Minimum Eigenvalue",
+                                 [] { return minEigenvalueText(settings().minEigenvalue); },
+                                 chooseMinimumEigenvalue, kHelpMinimumEigenvalue, false});
+  d.items.push_back(DefaultsItem{'A', "Accuracy of Solution",
+                                 [] { return accuracyText(settings().eigenTolerance); },
+                                 enterTolerance, kHelpAccuracy, false});
+  return d;
+}
+
+// ---------------------------------------------------------------------------
+// SCATTERPLOT CALL POINT. The scatterplots of the loadings and of the scores
+// are drawn here once the scatterplot module joins the program; until then
+// this draws nothing. Arguments as the scatterplots take them: the array of
+// points by axes, the points' labels, the number of points, the axes kept,
+// and whether a page break follows the plots in the report.
+void drawScatterplots(Report& report, BigArray& points, const std::vector<std::string>& labels,
+                      int pointCount, int axesKept, bool breakPageAfter) {
+  (void)report, (void)points, (void)labels, (void)pointCount, (void)axesKept, (void)breakPageAfter;
+}
+// ---------------------------------------------------------------------------
+
+// Memory for the packed buffers of the products and the loadings: what the
+// arrays leave when they fit in memory, else a quarter of the free memory.
+int64_t productBytes(const AnalysisRun& run) {
+  const WorkSpace& space = run.workSpace();
+  const uint64_t free = space.freeMemory;
+  if (!run.inMemory()) return static_cast<int64_t>(free / 4);
+  const int64_t left = static_cast<int64_t>(free) -
+                       workSpaceNeed(space.geometry.pageBytes, space.parameters.pagesCounted);
+  return std::max<int64_t>(left, 1);
+}
+
+// The budget of an array that must keep `slots` page slots, as the store
+// charges it.
+int64_t slotsBudget(int slots, int totalPages, int pageBytes) {
+  return bigarray::kRecordAllowance + bigarray::kPerPageAllowance * totalPages +
+         int64_t{slots} * (pageBytes + bigarray::kPerSlotAllowance);
+}
+
+// The arrays of one run as the steps see them.
+struct Matrices {
+  BigArray* x = nullptr;
+  BigArray* xt = nullptr;
+  BigArray* c = nullptr;
+  BigArray* v = nullptr;
+  BigArray* s = nullptr;
+};
+
+class PrincipalComponents {
+ public:
+  explicit PrincipalComponents(AnalysisRun& run)
+      : run_(run),
+        report_(run.report()),
+        data_(run.data()),
+        g_(run.geometry()),
+        workBytes_(productBytes(run)) {}
+
+  // X, C and Xt as the work space says.
+  void createArrays() {
+    const int pd = g_.pagesDown, pa = g_.pagesAcross, p = g_.maxPages;
+    const int64_t third = run_.budget(3);
+    if (run_.inMemory()) {
+      // p x p pages, so that V can live in X's array and S in C's.
+      m_.x = &run_.createArray(kSlotA, p, p, third);
+      m_.c = &run_.createArray(kSlotC, p, p, third);
+    } else {
+      m_.x = &run_.createArray(kSlotA, pd, pa, third);
+      m_.c = &run_.createArray(kSlotC, pd, pd, third);
+    }
+    m_.xt = &run_.createArray(kSlotB, pa, pd, third);
+  }
+
+  // Steps 5 to 9 after a successful read; stops where `proceed` falls.
+  void analyse() {
+    const Settings& st = settings();
+    variables_ = data_.rows;
+    objects_ = data_.columns;
+    crossProductMatrix();
+    if (!runState().proceed) return;
+    eigenanalysis();
+    if (!runState().proceed) return;
+    loadings();
+    if (!runState().proceed) return;
+    scores();
+    if (!runState().proceed) return;
+    if (st.printSortedData) sortedData();
+  }
+
+  // The data as in the file, for the second reading of a file without header.
+  void rememberFileDimensions() {
+    fileRows_ = data_.rows;
+    fileColumns_ = data_.columns;
+  }
+
+ private:
+  void crossProductMatrix() {
+    const Settings& st = settings();
+    const int m = variables_, n = objects_;
+    showStatus("CALCULATING SIMILARITY MATRIX - ");
+    ProgressLine line;
+    adjustVariables(*m_.x, *m_.xt, m, n, st.centerData, st.standardizeData,
+                    [&line](int i) { line.show("Pass 1, Row " + std::to_string(i)); });
+    line.clear();
+    crossProducts(
+        *m_.x, *m_.c, m, n, [&line](int i) { line.show(rowProgressText("Pass 2, Row", i)); },
+        workBytes_);
+    const std::string title = crossProductTitle(st.centerData, st.standardizeData);
+    if (st.printSimilarityMatrix) {
+      BigArray& c = *m_.c;
+      printMatrix(
+          report_, data_.rowLabels, data_.rowLabels,
+          [&c](int r, int k) { return getElement(c, r, k); }, m, m, resultsTable(title));
+    } else {
+      reportOnlyLine(report_, title);
+    }
+  }
+
+  void eigenanalysis() {
+    const int m = variables_;
+    showStatus("CALCULATING EIGENVALUES - ");
+    EigenStorage storage = EigenStorage::Auto;
+    if (run_.inMemory()) {
+      m_.v = m_.x;  // V in X's array
+    } else {
+      run_.disposeArray(kSlotB, true);
+      run_.disposeArray(kSlotC, true);
+      run_.disposeArray(kSlotA, false);
+      m_.x = m_.xt = nullptr;
+      // The eigenanalysis runs on a plain working copy of C and V when that
+      // fits in the two arrays' share of the budget (they keep the rest);
+      // otherwise through the pages, a half of the budget each.
+      const int pd = g_.pagesDown;
+      const int64_t copyBytes = int64_t{16} * m * m;
+      const int64_t least = slotsBudget(pd + 2, pd * pd, g_.pageBytes);
+      const int64_t whole = run_.budget(1);
+      int64_t each = run_.budget(2);
+      if (copyBytes + 2 * least <= whole) {
+        storage = EigenStorage::WorkingCopy;
+        each = (whole - copyBytes) / 2 / 16 * 16;
+      }
+      m_.v = &run_.createArray(kSlotA, pd, pd, each);
+      m_.c = &run_.reopenArray(kSlotC, each);
+    }
+    (void)runEigenAnalysis(*m_.c, *m_.v, m, report_, ordinationState(), storage);
+  }
+
+  void loadings() {
+    const Settings& st = settings();
+    OrdinationState& state = ordinationState();
+    const int m = variables_, n = objects_;
+    printEigenvalueTable(report_, state, st.standardizeData);
+    if (!runState().proceed) return;
+    showStatus("SCALING EIGENVECTORS - ");
+    ProgressLine line;
+    // The axes k = 1 .. min(N, AxesKept) that exist (at most M).
+    const int normalized = std::min({n, state.axesKept, m});
+    std::vector<int> columns;
+    for (int k = 1; k <= normalized; ++k) columns.push_back(report_.sortOrder(k));
+    normalizeLoadings(
+        *m_.v, m, columns, [&line](int a) { line.show("Row " + std::to_string(a)); }, workBytes_);
+    axes_ = std::min(state.axesKept, m);
+    BigArray& v = *m_.v;
+    TableOptions table = resultsTable("EIGENVECTORS (COMPONENT LOADINGS)");
+    table.axisOrder = true;
+    table.plot = st.graphResults;
+    printMatrix(
+        report_, axisLabels(axes_), data_.rowLabels,
+        [&v](int r, int k) { return getElement(v, r, k); }, axes_, m, table);
+    if (runState().proceed && st.graphResults)
+      drawScatterplots(report_, v, data_.rowLabels, m, state.axesKept, true);
+  }
+
+  void scores() {
+    const Settings& st = settings();
+    const int m = variables_, n = objects_;
+    showStatus("CALCULATING COMPONENT SCORES - ");
+    if (run_.inMemory()) {
+      m_.s = m_.c;  // S in C's array
+    } else {
+      const int pd = g_.pagesDown, pa = g_.pagesAcross;
+      run_.disposeArray(kSlotC, false);
+      run_.disposeArray(kSlotA, true);
+      const int64_t third = run_.budget(3);
+      m_.v = &run_.reopenArray(kSlotA, third);
+      m_.xt = &run_.reopenArray(kSlotB, third);
+      m_.s = &run_.createArray(kSlotC, pa, pd, third);
+    }
+    projectOnAxes(report_, *m_.xt, *m_.v, *m_.s, n, m, m, "Column", ordinationState().axesKept,
+                  workBytes_);
+    BigArray& s = *m_.s;
+    TableOptions table = resultsTable("PRINCIPAL COMPONENT SCORES ");
+    table.axisOrder = true;
+    table.plot = st.graphResults;
+    printMatrix(
+        report_, axisLabels(axes_), data_.columnLabels,
+        [&s](int r, int k) { return getElement(s, r, k); }, axes_, n, table);
+    if (runState().proceed && st.graphResults)
+      drawScatterplots(report_, s, data_.columnLabels, n, ordinationState().axesKept,
+                       st.printSortedData);
+  }
+
+  void sortedData() {
+    RunState& rs = runState();
+    const int m = variables_, n = objects_;
+    showStatus("REREADING DATA - ");
+    BigArray& v = *m_.v;
+    BigArray& s = *m_.s;
+    const FirstAxisOrders orders = sortByFirstAxis(
+        report_.sortOrder(1), m, [&v](int k, int axis) { return getElement(v, k, axis); }, n,
+        [&s](int k, int axis) { return getElement(s, k, axis); });
+    report_.sortOrder.map = orders.rows;
+    report_.columnSortOrder.map = orders.columns;
+    rs.sortedRereadPending = true;
+    rereadDataHeader(data_, fileRows_, fileColumns_);
+    if (!rs.proceed) return;
+    BigArray* x = m_.v;  // in memory: X's array, which held V
+    if (!run_.inMemory()) {
+      run_.disposeArray(kSlotA, false);
+      run_.disposeArray(kSlotB, false);
+      run_.disposeArray(kSlotC, false);
+      x = &run_.createArray(kSlotA, g_.pagesDown, g_.pagesAcross, run_.budget(1));
+    }
+    m_ = Matrices{};
+    if (!run_.readRawData(kSlotA, -1, ReadOptions{false, false})) return;
+    TableOptions table = dataTable("RAW DATA SORTED BY 1ST P.C. SCORES & LOADINGS ");
+    table.sorted = true;
+    printMatrix(
+        report_, data_.columnLabels, data_.rowLabels,
+        [x](int r, int k) { return getElement(*x, r, k); }, data_.columns, data_.rows, table);
+  }
+
+  AnalysisRun& run_;
+  Report& report_;
+  DataSet& data_;
+  const PageGeometry& g_;
+  int64_t workBytes_;
+  Matrices m_;
+  int variables_ = 0, objects_ = 0;  // M and N (after the transposition)
+  int axes_ = 0;                     // axes printed: AxesKept, at most M
+  int fileRows_ = 0, fileColumns_ = 0;
+};
+
+}  // namespace
+
+AnalyticalDefaults& principalComponentsDefaults() {
+  static AnalyticalDefaults defaults = makePrincipalComponentsDefaults();
+  return defaults;
+}
+
+void resetPrincipalComponentsDefaults() {
+  principalComponentsDefaults() = makePrincipalComponentsDefaults();
+}
+
+void runPrincipalComponents() {
+  runState().sortedRereadPending = false;
+  AnalysisRun run(analysis::PrincipalComponents);
+  if (!run.openInput() || !run.chooseOptions(principalComponentsDefaults())) return;
+  DataSet& data = run.data();
+  if (!run.prepareWorkSpace(data.rows, data.columns)) return;
+  PrincipalComponents analysis(run);
+  analysis.rememberFileDimensions();
+  analysis.createArrays();
+  if (run.readRawData(kSlotA, -1, ReadOptions{true, true})) analysis.analyse();
+  run.finish();
+}
+
+}  // namespace zk

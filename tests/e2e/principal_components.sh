@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Main-menu item A in a real terminal: the bog fixture, Center Data off (C)
+# and Standardize Data on (D), Kaiser's rule (E then K), the report to
+# BOG.OUT, compared with the golden report (clock fixed). Then the same run
+# paged through work files (ZELK_MEMORY): the same report, no work file left.
+set -eu
+ZELKSHAR=$1
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+. "$(dirname "$0")/lib.sh"
+work=$(cd "$(mktemp -d)" && pwd -P)
+trap 'e2e_cleanup; rm -rf "$work"' EXIT
+GOLDEN=$SOURCE_DIR/tests/golden/ordination/bog_uncentered_correlation.out
+
+# run_once MEMORY: one program run; MEMORY empty leaves ZELK_MEMORY unset.
+run_once() {
+  local memory=$1
+  rm -f "$work"/BOG.OUT
+  cp "$SOURCE_DIR/tests/ordination/data/BOG.ZKS" "$work/BOG.ZKS"
+  e2e_start "$work" "ZELK=$work" "ZELK_FIXED_CLOCK='1990-01-01 09:05:03'" \
+    ${memory:+"ZELK_MEMORY=$memory"} "$ZELKSHAR"
+  e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
+  e2e_keys x
+  e2e_wait "Choose analysis desired"
+
+  e2e_keys a
+  e2e_wait "PRINCIPAL COMPONENTS ANALYSIS"
+  e2e_wait "Enter name of input data file (? for directory):"
+  e2e_type "BOG"
+  e2e_keys Enter
+  e2e_wait "Bog transect: cover of 12 species at 22 stations"
+  e2e_wait "Analytical Defaults"
+  e2e_wait "C - Center Data              Default: Yes"
+
+  e2e_keys c
+  e2e_wait "C - Center Data              Default: No"
+  e2e_keys d
+  e2e_wait "D - Standardize Data         Default: Yes"
+  e2e_keys e
+  e2e_wait "K - Kaiser's Rule"
+  e2e_keys k
+  e2e_wait "E - Minimum Eigenvalue       Default: Kaiser's Rule"
+
+  # Printed output: the destination becomes File.
+  e2e_keys o
+  e2e_wait "Choose Printout Options"
+  e2e_keys o
+  e2e_wait "S - Screen Only"
+  e2e_keys f
+  e2e_wait "Output Destination             Default: File   "
+  e2e_keys q
+  e2e_wait "R - Run Analysis"
+
+  e2e_keys r
+  e2e_wait "Enter output filename:"
+  e2e_keys Enter  # the default, BOG.OUT
+  e2e_wait "ANALYSIS FINISHED"
+
+  if [ -n "$memory" ]; then
+    e2e_screen | grep -qF "SETTING UP TEMPORARY FILES..." ||
+      e2e_fail "ZELK_MEMORY=$memory did not page through work files"
+  elif e2e_screen | grep -qF "SETTING UP TEMPORARY FILES..."; then
+    e2e_fail "the run without ZELK_MEMORY used work files"
+  fi
+  leftover=$(find "$work" -maxdepth 1 -name '*.tmp')
+  [ -z "$leftover" ] || e2e_fail "work files left behind: $leftover"
+
+  [ -f "$work/BOG.OUT" ] || e2e_fail "no report file"
+  if ! sed "s|$work|@DIR@|g" "$work/BOG.OUT" | cmp -s - "$GOLDEN"; then
+    sed "s|$work|@DIR@|g" "$work/BOG.OUT" | diff - "$GOLDEN" | head -20 >&2
+    e2e_fail "report differs from $GOLDEN (ZELK_MEMORY=${memory:-unset})"
+  fi
+
+  e2e_keys x
+  e2e_wait "Choose analysis desired"
+  e2e_keys q
+  e2e_wait "EXIT=0"
+  e2e_cleanup  # ends the session, so the next run starts afresh
+}
+
+run_once ""
+run_once 23000
+echo "item A end-to-end: passed"
