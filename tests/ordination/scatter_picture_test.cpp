@@ -69,15 +69,19 @@ TEST(PictureNames, ReportStemAxesAndExtension) {
     const char* report;
     int a, b;
     const char* ext;
+    int series;
     const char* picture;
   } cases[] = {
-      {"POND.OUT", 1, 2, ".png", "POND-1-2.png"},
-      {"/data/run 1/pond.report.out", 2, 3, ".svg", "/data/run 1/pond.report-2-3.svg"},
-      {"/data/v1.0/REPORT", 1, 10, ".png", "/data/v1.0/REPORT-1-10.png"},
-      {"out/.out", 3, 4, ".svg", "out/.out-3-4.svg"},
-      {"plain", 1, 2, ".svg", "plain-1-2.svg"},
+      {"POND.OUT", 1, 2, ".png", 1, "POND-1-2.png"},
+      {"/data/run 1/pond.report.out", 2, 3, ".svg", 1, "/data/run 1/pond.report-2-3.svg"},
+      {"/data/v1.0/REPORT", 1, 10, ".png", 1, "/data/v1.0/REPORT-1-10.png"},
+      {"out/.out", 3, 4, ".svg", 1, "out/.out-3-4.svg"},
+      {"plain", 1, 2, ".svg", 1, "plain-1-2.svg"},
+      {"POND.OUT", 1, 2, ".png", 2, "POND_2-1-2.png"},
+      {"dir/POND.OUT", 2, 3, ".svg", 12, "dir/POND_12-2-3.svg"},
   };
-  for (const Case& c : cases) EXPECT_EQ(pictureName(c.report, c.a, c.b, c.ext), c.picture);
+  for (const Case& c : cases)
+    EXPECT_EQ(pictureName(c.report, c.a, c.b, c.ext, c.series), c.picture);
 }
 
 TEST_F(ScatterPictures, SvgHoldsThePlanAsVectorsAndText) {

@@ -459,6 +459,26 @@ TEST_F(Scatterplots, GraphicPlotsAreKeptAsPicturesBesideAReportFile) {
     for (const auto& e : std::filesystem::directory_iterator(dir))
       if (e.path().filename() != "ORD.OUT") std::filesystem::remove(e.path());
   }
+  // A second table plotted into the same report: a series of its own.
+  settings().outputDestination = 1;
+  settings().recomputeDerived();
+  settings().plotsPerAnalysis = 2;
+  out.clear();
+  report.close();
+  report.open(makeStringSink(out), (dir / "ORD.OUT").string());
+  type("x");
+  run(3, false, offscreen());
+  type("y");
+  run(3, false, offscreen());
+  EXPECT_EQ(out,
+            "Scatterplot of axis 1 against axis 2 written to ORD-1-2.png\n"
+            "Scatterplot of axis 1 against axis 2 written to ORD-1-2.svg\n"
+            "Scatterplot of axis 1 against axis 2 written to ORD_2-1-2.png\n"
+            "Scatterplot of axis 1 against axis 2 written to ORD_2-1-2.svg\n");
+  for (const char* name : {"ORD-1-2.png", "ORD-1-2.svg", "ORD_2-1-2.png", "ORD_2-1-2.svg"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    std::filesystem::remove(dir / name);
+  }
   // Text plots keep no pictures.
   settings().graphicScatterplots = false;
   settings().outputDestination = 1;

@@ -93,7 +93,8 @@ class VectorScatterPen : public ScatterPen {
 
 }  // namespace
 
-std::string pictureName(const std::string& reportName, int a, int b, std::string_view extension) {
+std::string pictureName(const std::string& reportName, int a, int b, std::string_view extension,
+                        int series) {
   // The extension begins at the last "." of the file's own name, unless that
   // is its first character (".out" is a name, not an extension).
   const std::size_t slash = reportName.rfind('/');
@@ -101,6 +102,7 @@ std::string pictureName(const std::string& reportName, int a, int b, std::string
   const std::size_t dot = reportName.rfind('.');
   const bool hasExtension = dot != std::string::npos && dot > nameStart;
   std::string stem = hasExtension ? reportName.substr(0, dot) : reportName;
+  if (series > 1) stem += "_" + formatInteger(series);
   return stem + "-" + formatInteger(a) + "-" + formatInteger(b) + std::string(extension);
 }
 
@@ -125,7 +127,7 @@ int writeScreenPng(const platform::GraphicsScreen& screen, const std::string& pa
 }
 
 void keepScatterPictures(Report& report, const ScatterPlan& plan,
-                         const platform::GraphicsScreen& screen) {
+                         const platform::GraphicsScreen& screen, int series) {
   const std::string what = "Scatterplot of axis " + formatInteger(plan.axisA) + " against axis " +
                            formatInteger(plan.axisB);
   auto note = [&](const std::string& path, int rc) {
@@ -136,9 +138,9 @@ void keepScatterPictures(Report& report, const ScatterPlan& plan,
     }
   };
   const std::string& name = report.outputFileName();
-  const std::string png = pictureName(name, plan.axisA, plan.axisB, ".png");
+  const std::string png = pictureName(name, plan.axisA, plan.axisB, ".png", series);
   note(png, writeScreenPng(screen, png));
-  const std::string svg = pictureName(name, plan.axisA, plan.axisB, ".svg");
+  const std::string svg = pictureName(name, plan.axisA, plan.axisB, ".svg", series);
   note(svg, writePlanPicture(plan, svg));
 }
 

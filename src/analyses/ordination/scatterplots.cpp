@@ -134,8 +134,14 @@ void drawScatterplots(BigArray& table, const std::vector<std::string>& labels, i
   if (graphic) {
     GraphicScatterBackend::Keeper keep;
     if (reportGoesToFile(report)) {
-      keep = [&report](const ScatterPlan& plan, const platform::GraphicsScreen& shown) {
-        keepScatterPictures(report, plan, shown);
+      // The series of this report: a second table plotted into the same
+      // report gets names of its own.
+      static long lastOpening = 0;
+      static int series = 0;
+      series = report.openingNumber() == lastOpening ? series + 1 : 1;
+      lastOpening = report.openingNumber();
+      keep = [&report, n = series](const ScatterPlan& plan, const platform::GraphicsScreen& shown) {
+        keepScatterPictures(report, plan, shown, n);
       };
     }
     backend = std::make_unique<GraphicScatterBackend>(screen, printer, printFlag, std::move(keep));
