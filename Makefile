@@ -20,11 +20,14 @@ configure: $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# ZELK points at the build's resource directory; a first ZELK.CNF there makes
-# examples/ the data directory (a short file leaves every other setting at its default).
+# ZELK points at the build's resource directory; a first ZELK.CNF there makes a
+# copy of examples/ in the build the data directory (a short file leaves every other
+# setting at its default), so the reports of a first run stay out of the checkout.
 run: build
-	@test -f $(BUILD)/resources/ZELK.CNF || printf '%s\r\n' "$(abspath examples)" > $(BUILD)/resources/ZELK.CNF
-	cd examples && ZELK="$(abspath $(BUILD))/resources" "$(abspath $(BUILD))/zelkshar"
+	@test -d $(BUILD)/examples || cp -R examples $(BUILD)/examples
+	@test -f $(BUILD)/resources/ZELK.CNF || printf '%s\r\n' "$(abspath $(BUILD))/examples" > $(BUILD)/resources/ZELK.CNF
+	@sed -i '1s#^$(abspath examples)\r$$#$(abspath $(BUILD))/examples\r#' $(BUILD)/resources/ZELK.CNF
+	cd $(BUILD)/examples && ZELK="$(abspath $(BUILD))/resources" "$(abspath $(BUILD))/zelkshar"
 
 # KLADOS draws the example tree as PostScript; it reads its fonts (FONT1...) from the
 # current directory, so it runs in the resource directory where the build puts them.

@@ -1,12 +1,15 @@
 #include "analyses/cluster/cluster_analysis.h"
 #include "analyses/distance/distance_analysis.h"
 #include "analyses/diversity/diversity_analysis.h"
+#include "analyses/manipulation/data_manipulation.h"
 #include "analyses/ordination/correspondence_analysis.h"
 #include "analyses/ordination/principal_components.h"
 #include "analyses/ordination/principal_coordinates.h"
+#include "core/program_hooks.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "shell/main_loop.h"
+#include "shell/program_defaults.h"
 #include "tui/file_prompts.h"
 
 int main() {
@@ -18,5 +21,8 @@ int main() {
   zk::setMenuAction(zk::analysis::Distances, zk::runDistanceAnalysis);
   zk::setMenuAction(zk::analysis::Cluster, zk::runClusterAnalysis);
   zk::setMenuAction(zk::analysis::Diversity, zk::runDiversityAnalysis);
+  zk::setMenuAction(zk::analysis::ProgramDefaults, zk::programDefaultsMenu);
+  zk::programHooks().programDefaults = zk::programDefaultsMenu;
+  zk::setMenuAction(zk::analysis::ManipulateData, zk::runDataManipulation);
   return zk::runZelkshar();
 }

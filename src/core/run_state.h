@@ -26,7 +26,8 @@ struct RunState {
   std::vector<std::string> rowLabels;        // 8 characters each
   std::vector<std::string> columnLabels;
   std::vector<std::string> axisLabels;  // "AXIS 1", "AXIS 2", ...
-  std::array<char, 83> plotSymbols{};   // symbols of the text plots
+  std::string dataTitle;               // title line of the current data file as shown on the screen
+  std::array<char, 83> plotSymbols{};  // symbols of the text plots
   // The raw data are to be read a second time for the table sorted by the
   // first ordination axis (set by the sorting, cleared as an analysis starts).
   bool sortedRereadPending = false;

@@ -422,6 +422,7 @@ bool requireMoreData(Report* report) {
 void parseDataHeader(DataSet& data, Report* report) {
   RunState& run = runState();
   data.title.clear();
+  run.dataTitle.clear();
   if (creatingNew()) {
     data.rows = data.columns = 0;
     data.hasLabels = true;
@@ -447,6 +448,7 @@ void parseDataHeader(DataSet& data, Report* report) {
     return;
   }
   data.title = trimSpaces(title);
+  run.dataTitle = screenText(data.title);
 
   if (matrix) {
     int n = 0;

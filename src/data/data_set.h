@@ -41,6 +41,29 @@ struct DataSet {
   void resetTotals(int rowCount, int columnCount);
 };
 
+// The rows and columns the user left out of a data set: a dropped row or
+// column takes no part in the conversions and is not written to a new data
+// file. Numbered from 1 like the data; a number outside the tables counts as
+// kept, so a data set that grew after the flags were made (the data editor)
+// needs no new flags.
+struct DropFlags {
+  std::vector<bool> rows;  // rows[i - 1]: row i is dropped
+  std::vector<bool> columns;
+
+  // `rowCount` and `columnCount` flags, all cleared.
+  void reset(int rowCount, int columnCount);
+  [[nodiscard]] bool rowDropped(int i) const {
+    return i >= 1 && static_cast<size_t>(i) <= rows.size() && rows[static_cast<size_t>(i - 1)];
+  }
+  [[nodiscard]] bool columnDropped(int j) const {
+    return j >= 1 && static_cast<size_t>(j) <= columns.size() &&
+           columns[static_cast<size_t>(j - 1)];
+  }
+  // Rows (columns) of 1..count not dropped.
+  [[nodiscard]] int rowsKept(int count) const;
+  [[nodiscard]] int columnsKept(int count) const;
+};
+
 // The first 8 characters of a token, as a label.
 std::string labelOf(std::string_view token);
 // A generated label: the prefix and the number without leading spaces

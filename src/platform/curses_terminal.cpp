@@ -31,6 +31,7 @@ void shutdownActive() {
 }  // namespace
 
 struct CursesTerminal::Impl {
+  std::string typedWhileSmall;  // keys typed while the terminal was too small
   SCREEN* term = nullptr;
   bool utf8 = false;
   bool colours16 = false;
@@ -85,9 +86,35 @@ struct CursesTerminal::Impl {
     mvadd_wch(row - 1, col - 1, &cc);
   }
 
+  // The terminal changed size. Below 80 x 25 the start-up message stands
+  // until it is large enough again (keys typed meanwhile are kept for the
+  // program, in order); then the whole screen is drawn again from the cells.
+  void resized() {
+    while (LINES < kScreenRows || COLS < kScreenColumns) {
+      erase();
+      mvprintw(0, 0, "This program needs a terminal of at least 80 x 25 characters;");
+      mvprintw(1, 0, "this one is %d x %d. Enlarge the window to go on.", COLS, LINES);
+      refresh();
+      timeout(200);
+      const int c = getch();
+      checkUserBreak();
+      if (c != ERR && c != KEY_RESIZE) typedWhileSmall += static_cast<char>(c & 0xff);
+      if (!isatty(STDIN_FILENO)) halt(255);
+    }
+    erase();
+    clearok(curscr, TRUE);
+    firstPresent = true;
+    screen().refresh();
+  }
+
   // Reads one byte, waiting at most `ms` (negative: wait for ever, but still
   // notice a user break). Returns -1 on time-out.
   int readByte(int ms) {
+    if (!typedWhileSmall.empty()) {
+      const int c = static_cast<unsigned char>(typedWhileSmall.front());
+      typedWhileSmall.erase(0, 1);
+      return c;
+    }
     int waited = 0;
     for (;;) {
       int slice = ms < 0 ? 100 : std::min(100, ms - waited);
@@ -95,7 +122,11 @@ struct CursesTerminal::Impl {
       timeout(slice);
       int c = getch();
       checkUserBreak();
-      if (c == KEY_RESIZE) continue;
+      if (c == KEY_RESIZE) {
+        resized();
+        if (!typedWhileSmall.empty()) return readByte(ms);
+        continue;
+      }
       if (c != ERR) return c & 0xff;
       waited += slice;
       if (!isatty(STDIN_FILENO)) halt(255);  // keyboard gone

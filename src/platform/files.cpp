@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -165,6 +166,10 @@ std::optional<uint64_t> freeSpace(const std::string& path) {
 }
 
 // --- Directory listing -----------------------------------------------------
+
+int renameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? io::Ok : ioResultFromErrno(errno);
+}
 
 int listDirectory(const std::string& dir, std::vector<DirectoryEntry>& entries) {
   entries.clear();

@@ -54,6 +54,12 @@ bool sameFile(const std::string& a, const std::string& b);
 // Bytes free for this user on the file system that holds `path`.
 std::optional<uint64_t> freeSpace(const std::string& path);
 
+// --- Renaming ----------------------------------------------------------------
+
+// Renames `from` to `to` in the same file system; an existing `to` is
+// replaced in one step. I/O result.
+[[nodiscard]] int renameFile(const std::string& from, const std::string& to);
+
 // --- Directory listing -----------------------------------------------------
 
 struct DirectoryEntry {

@@ -393,6 +393,12 @@ DefaultsChoice runAnalyticalDefaults(AnalyticalDefaults& d, Report& report,
       leave = item.leavesMenu;
     }
     popWindow(m.top - 1);
+    if (!run.proceed && (r == programDefaults || r == save)) {
+      // Saving ZELK.CNF failed with "Returning to main menu...".
+      closeInputFile();
+      if (d.onQuit) d.onQuit();
+      return DefaultsChoice::Quit;
+    }
     if (leave) return DefaultsChoice::Run;
   }
 }

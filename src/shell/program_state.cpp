@@ -3,6 +3,7 @@
 #include "analyses/cluster/cluster_menus.h"
 #include "analyses/distance/distance_menus.h"
 #include "analyses/diversity/diversity_menus.h"
+#include "analyses/manipulation/manipulation_menus.h"
 #include "analyses/ordination/correspondence_analysis.h"
 #include "analyses/ordination/ordination_state.h"
 #include "analyses/ordination/principal_components.h"
@@ -36,6 +37,7 @@ void resetProgramState() {
   resetDiversityDefaults();
   resetDistanceDefaults();
   resetClusterDefaults();
+  resetManipulationDefaults();
 }
 
 }  // namespace zk

@@ -1,5 +1,7 @@
 #include "analyses/cluster/cluster_menus.h"
 
+#include <algorithm>
+
 #include "analyses/cluster/fusion_strategy.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -80,7 +82,10 @@ void applyIncompatibilityRule(bool randomizeToggled) {
     st.randomizeInputOrder = false;
   }
   auto& s = platform::screen();
-  pushWindow(10, true);
+  // The message takes the menu's place, its frame included (the menu is
+  // drawn again afterwards), so nothing of the menu is left hanging above it.
+  const int top = std::max(1, clusterDefaults().menu.top - 1);
+  pushWindow(top, true);
   beep();
   s.writeLine();
   toggleErrorColour();
@@ -92,7 +97,7 @@ void applyIncompatibilityRule(bool randomizeToggled) {
   s.writeLine();
   s.write(line2);
   pressAnyKey();
-  popWindow(10);
+  popWindow(top);
 }
 
 }  // namespace zk
