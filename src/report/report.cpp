@@ -104,6 +104,8 @@ void Report::open(std::unique_ptr<ReportSink> sink, std::string outputFileName) 
   closeQuietly();
   sink_ = std::move(sink);
   outputFileName_ = std::move(outputFileName);
+  static long openings = 0;
+  openingNumber_ = ++openings;
   failed_ = false;
   sortOrder.reset();
   columnSortOrder.reset();

@@ -70,6 +70,9 @@ class Report {
   void open(std::unique_ptr<ReportSink> sink, std::string outputFileName = {});
   bool isOpen() const { return sink_ != nullptr; }
   const std::string& outputFileName() const { return outputFileName_; }
+  // Different for every opening of any report while the program runs, so
+  // writers that add to a report's output can tell one run from the next.
+  long openingNumber() const { return openingNumber_; }
   // Closes the sink; its result goes to checkIo. Nothing happens when closed.
   void close();
   // Closes without checkIo (program end), after a blank line and `lastLine`
@@ -90,6 +93,7 @@ class Report {
  private:
   std::unique_ptr<ReportSink> sink_;
   std::string outputFileName_;
+  long openingNumber_ = 0;
   bool failed_ = false;  // a write error sent the user back to the main menu
 };
 

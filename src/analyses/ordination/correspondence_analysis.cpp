@@ -8,6 +8,7 @@
 #include "analyses/ordination/eigenvalue_table.h"
 #include "analyses/ordination/ordination_state.h"
 #include "analyses/ordination/ordination_steps.h"
+#include "analyses/ordination/scatterplots.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "data/data_reader.h"
@@ -49,14 +50,6 @@ AnalyticalDefaults makeDefaults() {
                                  [] { return accuracyText(settings().eigenTolerance); },
                                  enterTolerance, kHelpCaAccuracy, false});
   return d;
-}
-
-// SCATTERPLOTS: the call point of drawScatterplots (the scatterplots of the
-// scores on the graphics screen or in the report). Nothing is drawn until
-// the scatterplots exist.
-void drawScoreScatterplots(Report& report, BigArray& scores, const std::vector<std::string>& labels,
-                           int points, int axes, bool breakPageAfter) {
-  (void)report, (void)scores, (void)labels, (void)points, (void)axes, (void)breakPageAfter;
 }
 
 // The screen message of a total that makes the ordination impossible (not
@@ -187,7 +180,7 @@ class CorrespondenceRun {
         axisTable("SPECIES SCORES "));
     writeEqualScoresNote(report(), equal);
     if (st.graphResults && runState().proceed)
-      drawScoreScatterplots(report(), v, data().rowLabels, m, state.axesKept, true);
+      drawScatterplots(v, data().rowLabels, m, state.axesKept, true, report());
   }
 
   void siteScores() {
@@ -218,8 +211,7 @@ class CorrespondenceRun {
         axisTable("SITE SCORES "));
     writeEqualScoresNote(report(), equal);
     if (st.graphResults && runState().proceed)
-      drawScoreScatterplots(report(), s, data().columnLabels, n, state.axesKept,
-                            st.printSortedData);
+      drawScatterplots(s, data().columnLabels, n, state.axesKept, st.printSortedData, report());
     if (weighting_ == CaWeighting::None && runState().proceed)
       writeCanonicalCorrelations(report(), state);
   }

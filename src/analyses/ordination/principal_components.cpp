@@ -12,6 +12,7 @@
 #include "analyses/ordination/ordination_steps.h"
 #include "analyses/ordination/principal_components_steps.h"
 #include "analyses/ordination/projection.h"
+#include "analyses/ordination/scatterplots.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "data/data_reader.h"
@@ -56,18 +57,6 @@ AnalyticalDefaults makePrincipalComponentsDefaults() {
                                  enterTolerance, kHelpAccuracy, false});
   return d;
 }
-
-// ---------------------------------------------------------------------------
-// SCATTERPLOT CALL POINT. The scatterplots of the loadings and of the scores
-// are drawn here once the scatterplot module joins the program; until then
-// this draws nothing. Arguments as the scatterplots take them: the array of
-// points by axes, the points' labels, the number of points, the axes kept,
-// and whether a page break follows the plots in the report.
-void drawScatterplots(Report& report, BigArray& points, const std::vector<std::string>& labels,
-                      int pointCount, int axesKept, bool breakPageAfter) {
-  (void)report, (void)points, (void)labels, (void)pointCount, (void)axesKept, (void)breakPageAfter;
-}
-// ---------------------------------------------------------------------------
 
 // The budget of an array that must keep `slots` page slots, as the store
 // charges it.
@@ -204,7 +193,7 @@ class PrincipalComponents {
         report_, axisLabels(axes_), data_.rowLabels,
         [&v](int r, int k) { return getElement(v, r, k); }, axes_, m, table);
     if (runState().proceed && st.graphResults)
-      drawScatterplots(report_, v, data_.rowLabels, m, state.axesKept, true);
+      drawScatterplots(v, data_.rowLabels, m, state.axesKept, true, report_);
   }
 
   void scores() {
@@ -230,8 +219,8 @@ class PrincipalComponents {
         report_, axisLabels(axes_), data_.columnLabels,
         [&s](int r, int k) { return getElement(s, r, k); }, axes_, n, table);
     if (runState().proceed && st.graphResults)
-      drawScatterplots(report_, s, data_.columnLabels, n, ordinationState().axesKept,
-                       st.printSortedData);
+      drawScatterplots(s, data_.columnLabels, n, ordinationState().axesKept, st.printSortedData,
+                       report_);
   }
 
   void sortedData() {
