@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "analyses/cluster/cluster_analysis.h"
 #include "analyses/distance/distance_analysis.h"
 #include "analyses/diversity/diversity_analysis.h"
+#include "analyses/manipulation/data_manipulation.h"
 #include "analyses/manipulation/manipulation_menus.h"
+#include "analyses/ordination/correspondence_analysis.h"
+#include "analyses/ordination/principal_components.h"
+#include "analyses/ordination/principal_coordinates.h"
 #include "analysis_run.h"
 #include "core/batch_answers.h"
 #include "core/settings.h"
@@ -239,6 +244,98 @@ TEST_F(SameFiles, DistanceReportAndMatrix) {
             kSucceeded);
   EXPECT_TRUE(readFile(matrix) == matrixFile);
   EXPECT_EQ(workFilesLeft(), 0);
+}
+
+// The other analyses, each with a choice or two away from the defaults.
+TEST_F(SameFiles, EveryOtherAnalysis) {
+  struct Case {
+    const char* name;
+    int code;
+    void (*driver)();
+    const char* input;
+    std::string menuKeys;                  // before the file names
+    std::vector<const char*> outputs;      // in the order they are asked for
+    std::vector<std::string> options;      // besides the input and the output files
+    std::vector<const char*> fileOptions;  // naming `outputs`
+    std::string afterFiles = " ";          // up to the end
+  };
+  const Case cases[] = {
+      {"pca",
+       analysis::PrincipalComponents,
+       runPrincipalComponents,
+       "POND",
+       "CEKR",
+       {"pca.out"},
+       {"--no-center", "--min-eigenvalue", "kaiser"},
+       {"-o"}},
+      {"pcoa",
+       analysis::PrincipalCoordinates,
+       runPrincipalCoordinates,
+       "PONDDIST",
+       "R",
+       {"pcoa.out"},
+       {},
+       {"-o"}},
+      {"ca",
+       analysis::Correspondence,
+       runCorrespondenceAnalysis,
+       "POND",
+       "WRR",
+       {"ca.out"},
+       {"--weighting", "rare"},
+       {"-o"}},
+      {"cluster",
+       analysis::Cluster,
+       runClusterAnalysis,
+       "PONDDIST",
+       "MFDR",
+       {"c.out", "c.kld", "c.ord"},
+       {"--method", "farthest"},
+       {"-o", "--tree", "--order"}},
+      {"manipulate",
+       analysis::ManipulateData,
+       runDataManipulation,
+       "POND",
+       "CBR",
+       {"NEW.ZKS"},
+       {"--convert", "binary", "--title", "Ponds, present or not"},
+       {"--output"},
+       "\x1bPonds, present or not\r "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(c.code);
+    fs::copy_file(ZK_EXAMPLES_DIR "/PONDDIST.ZKD", dir / "PONDDIST.ZKD");
+    const std::string in = (dir / c.input).string();
+    type(in + "\r" + c.menuKeys);
+    for (const char* out : c.outputs) {
+      if (c.code == analysis::ManipulateData)
+        type((dir / out).string() + "\r");  // no default name
+      else
+        type("\x1b" + (dir / out).string() + "\r");
+    }
+    type(c.afterFiles);
+    runAnalysis(c.driver);
+    ASSERT_TRUE(runState().proceed);
+    std::vector<std::string> menuFiles;
+    for (const char* out : c.outputs) menuFiles.push_back(readFile(dir / out));
+
+    start(c.code);
+    fs::copy_file(ZK_EXAMPLES_DIR "/PONDDIST.ZKD", dir / "PONDDIST.ZKD");
+    std::vector<std::string> args = {c.name, in};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+      args.push_back(c.fileOptions[i]);
+      args.push_back((dir / c.outputs[i]).string());
+    }
+    EXPECT_EQ(commandLine(args), kSucceeded);
+    for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+      SCOPED_TRACE(c.outputs[i]);
+      EXPECT_FALSE(menuFiles[i].empty());
+      EXPECT_TRUE(readFile(dir / c.outputs[i]) == menuFiles[i]) << readFile(dir / c.outputs[i]);
+    }
+    EXPECT_EQ(workFilesLeft(), 0);
+  }
 }
 
 TEST_F(SameFiles, AMissingInputFailsWithTheReadersMessage) {
