@@ -1,7 +1,9 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "core/batch_answers.h"
 #include "core/number_format.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -193,6 +195,10 @@ void showStatus(std::string_view text) {
   auto& s = platform::screen();
   s.write("\n\n\n");
   s.write(text.substr(0, 80));
+  if (batchMode() && batchAnswers().progress) {
+    const std::string_view stage = text.substr(0, text.find_last_not_of(" -") + 1);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(stage.size()), stage.data());
+  }
 }
 
 std::string printerCodeBytes(std::string_view codes) {
