@@ -64,11 +64,11 @@ void askYesNo(bool& answer) {
 
 std::string yesNoText(bool flag) { return flag ? "Yes" : "No"; }
 
-void pressAnyKey() {
+platform::Key pressAnyKey() {
   auto& s = platform::screen();
   s.writeLine();
   s.write("Press any key to continue...");
-  (void)readKey();
+  return readKey();
 }
 
 void enterInteger(int& value, int low, int high) {
