@@ -300,7 +300,7 @@ class Viewer {
     if (line < top_ || line >= top_ + kPageRows) top_ = std::min(line, maxTop());
     const std::size_t end = col + pattern_.size();
     if (col < left_ || end > left_ + kColumns) {
-      left_ = col / kSideStep * kSideStep;
+      left_ = std::min(col / kSideStep * kSideStep, maxLeft());
       if (end > left_ + kColumns) left_ = end - kColumns;
     }
   }
