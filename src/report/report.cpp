@@ -156,8 +156,13 @@ void Report::close() {
   if (!failed_) checkIo(result);
 }
 
-void Report::closeQuietly() {
+void Report::closeQuietly(std::string_view lastLine) {
   if (!sink_) return;
+  // The program is ending: no dialogue any more, a failed write is let go.
+  if (!lastLine.empty() && !failed_) {
+    const std::string text = "\n" + std::string(lastLine) + std::string(kReportLineEnd);
+    (void)sink_->write(text);
+  }
   (void)sink_->close();
   sink_.reset();
   untrack(this);
@@ -267,10 +272,10 @@ void sendPrinterCodes(Report& r, std::string_view codes) {
   if (!bytes.empty()) r.send(bytes);
 }
 
-void closeOpenReports() {
+void closeOpenReports(std::string_view lastLine) {
   // Copy: closing takes each report off the list.
   const std::vector<Report*> reports = openReports();
-  for (Report* r : reports) r->closeQuietly();
+  for (Report* r : reports) r->closeQuietly(lastLine);
 }
 
 }  // namespace zk

@@ -72,8 +72,9 @@ class Report {
   const std::string& outputFileName() const { return outputFileName_; }
   // Closes the sink; its result goes to checkIo. Nothing happens when closed.
   void close();
-  // Closes without checkIo (program end).
-  void closeQuietly();
+  // Closes without checkIo (program end), after a blank line and `lastLine`
+  // when one is given and the report can still take it.
+  void closeQuietly(std::string_view lastLine = {});
 
   // Report stream only: the bytes as they are; I/O result to checkIo.
   void send(std::string_view bytes);
@@ -135,7 +136,9 @@ std::vector<std::string> echoedLines();
 // Empties the echo buffer (Report::open does it for each run).
 void clearEchoedLines();
 
-// Closes every open report without checkIo (the exit handler's report closer).
-void closeOpenReports();
+// Closes every open report without checkIo (the exit handler's report
+// closer); `lastLine` (when not empty) ends each, e.g. to say the analysis
+// was interrupted.
+void closeOpenReports(std::string_view lastLine = {});
 
 }  // namespace zk

@@ -24,15 +24,6 @@ namespace zk {
 
 namespace {
 
-// A table of axes (scores, coordinates): results width, columns in axis
-// order, the PLOT column when the results are graphed.
-TableOptions axisTable(std::string title) {
-  TableOptions t = resultsTable(std::move(title));
-  t.axisOrder = true;
-  t.plot = settings().graphResults;
-  return t;
-}
-
 // Work-file slots: a holds X and later V, b Xt, c C and later S, d X0.
 constexpr int kSlotX = 0, kSlotXt = 1, kSlotC = 2, kSlotX0 = 3;
 

@@ -69,17 +69,6 @@ void drawScatterplots(Report& report, BigArray& points, const std::vector<std::s
 }
 // ---------------------------------------------------------------------------
 
-// Memory for the packed buffers of the products and the loadings: what the
-// arrays leave when they fit in memory, else a quarter of the free memory.
-int64_t productBytes(const AnalysisRun& run) {
-  const WorkSpace& space = run.workSpace();
-  const uint64_t free = space.freeMemory;
-  if (!run.inMemory()) return static_cast<int64_t>(free / 4);
-  const int64_t left = static_cast<int64_t>(free) -
-                       workSpaceNeed(space.geometry.pageBytes, space.parameters.pagesCounted);
-  return std::max<int64_t>(left, 1);
-}
-
 // The budget of an array that must keep `slots` page slots, as the store
 // charges it.
 int64_t slotsBudget(int slots, int totalPages, int pageBytes) {
@@ -103,7 +92,7 @@ class PrincipalComponents {
         report_(run.report()),
         data_(run.data()),
         g_(run.geometry()),
-        workBytes_(productBytes(run)) {}
+        workBytes_(run.spareBytes()) {}
 
   // X, C and Xt as the work space says.
   void createArrays() {
@@ -210,9 +199,7 @@ class PrincipalComponents {
         *m_.v, m, columns, [&line](int a) { line.show("Row " + std::to_string(a)); }, workBytes_);
     axes_ = std::min(state.axesKept, m);
     BigArray& v = *m_.v;
-    TableOptions table = resultsTable("EIGENVECTORS (COMPONENT LOADINGS)");
-    table.axisOrder = true;
-    table.plot = st.graphResults;
+    const TableOptions table = axisTable("EIGENVECTORS (COMPONENT LOADINGS)");
     printMatrix(
         report_, axisLabels(axes_), data_.rowLabels,
         [&v](int r, int k) { return getElement(v, r, k); }, axes_, m, table);
@@ -238,9 +225,7 @@ class PrincipalComponents {
     projectOnAxes(report_, *m_.xt, *m_.v, *m_.s, n, m, m, "Column", ordinationState().axesKept,
                   workBytes_);
     BigArray& s = *m_.s;
-    TableOptions table = resultsTable("PRINCIPAL COMPONENT SCORES ");
-    table.axisOrder = true;
-    table.plot = st.graphResults;
+    const TableOptions table = axisTable("PRINCIPAL COMPONENT SCORES ");
     printMatrix(
         report_, axisLabels(axes_), data_.columnLabels,
         [&s](int r, int k) { return getElement(s, r, k); }, axes_, n, table);

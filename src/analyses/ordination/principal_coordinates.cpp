@@ -17,15 +17,6 @@ namespace zk {
 
 namespace {
 
-// A table of axes (scores, coordinates): results width, columns in axis
-// order, the PLOT column when the results are graphed.
-TableOptions axisTable(std::string title) {
-  TableOptions t = resultsTable(std::move(title));
-  t.axisOrder = true;
-  t.plot = settings().graphResults;
-  return t;
-}
-
 AnalyticalDefaults makeDefaults() {
   AnalyticalDefaults d;
   d.top = 10;
