@@ -135,9 +135,13 @@ void finishAnalysis(Report& report, const FinishOptions& options) {
     if (toPrinter()) sendPrinterCodes(report, settings().printerResetCodes);
   }
   // What V shows, taken before the report is closed: the report file for the
-  // File destinations, else the run's screen text.
-  const bool viewable = report.isOpen();
-  const std::string reportFile = toFile() ? report.outputFileName() : std::string();
+  // File destinations, else the run's screen text (when there is any: data
+  // manipulation's report takes only what it prints on the screen).
+  const std::string reportFile =
+      report.isOpen() && toFile() ? report.outputFileName() : std::string();
+  const std::vector<std::string> screenText =
+      report.isOpen() && reportFile.empty() ? echoedLines() : std::vector<std::string>();
+  const bool viewable = !reportFile.empty() || !screenText.empty();
   if (inputFile().isOpen()) checkIo(inputFile().close());
   report.close();
   for (platform::OutputFile* f : options.outputFiles)
@@ -161,7 +165,7 @@ void finishAnalysis(Report& report, const FinishOptions& options) {
           s.write("Press any key to continue...");
         }
       } else {
-        viewReport(MemoryReportLines(echoedLines()), kScreenOutputName);
+        viewReport(MemoryReportLines(screenText), kScreenOutputName);
       }
       key = readKey();
     }

@@ -53,7 +53,8 @@ inline constexpr const char* kScreenOutputName = "Screen output of the last run"
 // shows "ANALYSIS FINISHED" and waits for a key. When the run had a report
 // open, a line says that V views it: the report file for the File
 // destinations, else the run's screen text (echoedLines); leaving the viewer
-// returns to the same wait, and any other key ends it.
+// returns to the same wait, and any other key ends it. Without a report file
+// and without screen text there is nothing to view and no such line.
 void finishAnalysis(Report& report, const FinishOptions& options = {});
 
 }  // namespace zk

@@ -139,20 +139,28 @@ TEST_F(ReportView, AnyOtherKeyGoesOnAndNoReportMeansNoVLine) {
   EXPECT_EQ(rec.pending(), 0u);
   EXPECT_EQ(rec.snapshots.size(), 1u);
 
-  // A run whose report was never opened (data manipulation) waits as before.
-  rec.snapshots.clear();
-  platform::screen().clearWindow();
-  runState().currentAnalysis = analysis::ManipulateData;
-  Report none;
-  keys({ch('v')});
-  finishAnalysis(none);
-  EXPECT_EQ(rec.pending(), 0u);
-  const testing::Snapshot& wait = rec.snapshots.at(0);
-  const int finished = wait.rowOf("ANALYSIS FINISHED");
-  ASSERT_GT(finished, 0);
-  EXPECT_EQ(wait.row(finished + 2), "Press any key to continue...");
-  EXPECT_FALSE(wait.contains("Press V"));
   std::remove(path.c_str());
+
+  // Nothing to view: a report never opened, or data manipulation's screen
+  // report with nothing printed. The wait is as before and V is any key.
+  runState().currentAnalysis = analysis::ManipulateData;
+  for (bool opened : {false, true}) {
+    SCOPED_TRACE(opened);
+    rec.snapshots.clear();
+    platform::screen().clearWindow();
+    setDestination(3);
+    Report quiet;
+    if (opened) quiet.open(makeNullSink());
+    keys({ch('v')});
+    finishAnalysis(quiet);
+    EXPECT_EQ(rec.pending(), 0u);
+    ASSERT_EQ(rec.snapshots.size(), 1u);
+    const testing::Snapshot& wait = rec.snapshots.at(0);
+    const int finished = wait.rowOf("ANALYSIS FINISHED");
+    ASSERT_GT(finished, 0);
+    EXPECT_EQ(wait.row(finished + 2), "Press any key to continue...");
+    EXPECT_FALSE(wait.contains("Press V"));
+  }
 }
 
 TEST_F(ReportView, AReportFileThatIsGoneIsNamedAndTheWaitGoesOn) {
