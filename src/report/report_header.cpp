@@ -154,7 +154,7 @@ void finishAnalysis(Report& report, const FinishOptions& options) {
       pressAnyKey();
       return;
     }
-    s.writeLine();
+    // On the line left blank before, so the screen scrolls no further.
     s.write(kViewReportLine);
     platform::Key key = pressAnyKey();
     // The viewer gives the screen back as it was, still waiting for the key.

@@ -40,8 +40,9 @@ struct FinishOptions {
   std::vector<platform::OutputFile*> outputFiles;
 };
 
-// The line above "Press any key to continue..." at "ANALYSIS FINISHED" when
-// there is a report to view, and the viewer's name for the screen text.
+// The line between "ANALYSIS FINISHED" and "Press any key to continue..."
+// (where a blank line stood) when there is a report to view, and the viewer's name for the screen
+// text.
 inline constexpr const char* kViewReportLine = "Press V to view the report";
 inline constexpr const char* kScreenOutputName = "Screen output of the last run";
 

@@ -86,14 +86,13 @@ TEST_F(ReportView, VShowsTheReportFileAndReturnsToTheFinishedScreen) {
   keys({ch('v'), k::PgUp, k::Esc, ch('V'), ch('q'), ch('x')});
   finishAnalysis(r);
   EXPECT_EQ(rec.pending(), 0u);
-  // Snapshot 0: the wait at "ANALYSIS FINISHED", with the V line above the
-  // line that was there before.
+  // Snapshot 0: the wait at "ANALYSIS FINISHED", with the V line between the
+  // two lines that were there before (no more lines, so nothing more scrolls).
   const testing::Snapshot& wait = rec.snapshots.at(0);
   const int finished = wait.rowOf("ANALYSIS FINISHED");
   ASSERT_GT(finished, 0);
-  EXPECT_EQ(wait.row(finished + 1), "");
-  EXPECT_EQ(wait.row(finished + 2), "Press V to view the report");
-  EXPECT_EQ(wait.row(finished + 3), "Press any key to continue...");
+  EXPECT_EQ(wait.row(finished + 1), "Press V to view the report");  // the blank line before
+  EXPECT_EQ(wait.row(finished + 2), "Press any key to continue...");
   // Snapshot 1: the viewer on the file, its header line included.
   const testing::Snapshot& viewer = rec.snapshots.at(1);
   EXPECT_EQ(viewer.row(1), "HEADER ONLY IN THE REPORT STREAM");
