@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 #include "core/batch_answers.h"
 #include "core/number_format.h"
@@ -59,6 +60,42 @@ class StringSink : public ReportSink {
   std::string& out_;
 };
 
+// The last run's screen text: complete lines (the latest kEchoLineLimit),
+// the line being written, and how many earlier lines were dropped.
+struct EchoBuffer {
+  std::deque<std::string> lines;
+  std::string current;
+  std::size_t dropped = 0;
+
+  void add(std::string_view text) {
+    for (;;) {
+      const std::size_t nl = text.find('\n');
+      if (nl == std::string_view::npos) {
+        current.append(text);
+        return;
+      }
+      current.append(text.substr(0, nl));
+      if (lines.size() == kEchoLineLimit) {
+        lines.pop_front();
+        ++dropped;
+      }
+      lines.push_back(std::move(current));
+      current.clear();
+      text.remove_prefix(nl + 1);
+    }
+  }
+  void clear() {
+    lines.clear();
+    current.clear();
+    dropped = 0;
+  }
+};
+
+EchoBuffer& echoBuffer() {
+  static EchoBuffer buffer;
+  return buffer;
+}
+
 // Reports open now, for the exit handler.
 std::vector<Report*>& openReports() {
   static std::vector<Report*> reports;
@@ -109,6 +146,7 @@ void Report::open(std::unique_ptr<ReportSink> sink, std::string outputFileName) 
   static long openings = 0;
   openingNumber_ = ++openings;
   failed_ = false;
+  clearEchoedLines();
   sortOrder.reset();
   columnSortOrder.reset();
   if (sink_) track(this);
@@ -145,8 +183,25 @@ void Report::send(std::string_view bytes) {
 }
 
 void Report::echo(std::string_view text) {
+  echoBuffer().add(text);
   if (settings().screenOutput) platform::screen().write(text);
 }
+
+std::vector<std::string> echoedLines() {
+  const EchoBuffer& b = echoBuffer();
+  std::vector<std::string> out;
+  out.reserve(b.lines.size() + 2);
+  if (b.dropped > 0)
+    out.push_back("(" + formatInteger(static_cast<long long>(b.dropped)) +
+                  " earlier lines are not kept: the last " +
+                  formatInteger(static_cast<long long>(kEchoLineLimit)) +
+                  " lines of the screen output follow)");
+  out.insert(out.end(), b.lines.begin(), b.lines.end());
+  if (!b.current.empty()) out.push_back(b.current);
+  return out;
+}
+
+void clearEchoedLines() { echoBuffer().clear(); }
 
 bool Report::sinkReady() { return sink_ == nullptr || sink_->ready(); }
 

@@ -81,7 +81,8 @@ class Report {
 
   // Report stream only: the bytes as they are; I/O result to checkIo.
   void send(std::string_view bytes);
-  // The same text on the screen when Settings.screenOutput is set.
+  // The same text on the screen when Settings.screenOutput is set. The text
+  // is also kept in the run's echo buffer (see echoedLines), shown or not.
   static void echo(std::string_view text);
   // The sink's readiness (a printer that cannot be opened is not ready).
   [[nodiscard]] bool sinkReady();
@@ -128,6 +129,16 @@ void showStatus(std::string_view text);
 std::string printerCodeBytes(std::string_view codes);
 // Sends printerCodeBytes(codes) to the report stream (no echo).
 void sendPrinterCodes(Report& report, std::string_view codes);
+
+// The screen text of the last run: every text that went through
+// Report::echo since the last Report::open, as lines, whether or not
+// Settings.screenOutput let it onto the screen. At most kEchoLineLimit lines
+// are kept, the earliest dropped first; then a note at the top says how many
+// were dropped. A last line without its line end is included.
+inline constexpr std::size_t kEchoLineLimit = 10000;
+std::vector<std::string> echoedLines();
+// Empties the echo buffer (Report::open does it for each run).
+void clearEchoedLines();
 
 // Closes every open report without checkIo (the exit handler's report
 // closer); `lastLine` (when not empty) ends each, e.g. to say the analysis

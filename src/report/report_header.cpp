@@ -10,6 +10,7 @@
 #include "tui/file_prompts.h"
 #include "tui/io_check.h"
 #include "tui/prompts.h"
+#include "tui/report_viewer.h"
 
 namespace zk {
 
@@ -18,6 +19,11 @@ namespace {
 bool toPrinter() {
   const auto d = static_cast<OutputDestination>(settings().outputDestination);
   return d == OutputDestination::Printer || d == OutputDestination::PrinterAndScreen;
+}
+
+bool toFile() {
+  const auto d = static_cast<OutputDestination>(settings().outputDestination);
+  return d == OutputDestination::File || d == OutputDestination::FileAndScreen;
 }
 
 std::string destinationLine(const Report& report) {
@@ -128,14 +134,41 @@ void finishAnalysis(Report& report, const FinishOptions& options) {
     reportOnlyLine(report, "\f");
     if (toPrinter()) sendPrinterCodes(report, settings().printerResetCodes);
   }
+  // What V shows, taken before the report is closed: the report file for the
+  // File destinations, else the run's screen text (when there is any: data
+  // manipulation's report takes only what it prints on the screen).
+  const std::string reportFile =
+      report.isOpen() && toFile() ? report.outputFileName() : std::string();
+  const std::vector<std::string> screenText =
+      report.isOpen() && reportFile.empty() ? echoedLines() : std::vector<std::string>();
+  const bool viewable = !reportFile.empty() || !screenText.empty();
   if (inputFile().isOpen()) checkIo(inputFile().close());
   report.close();
   for (platform::OutputFile* f : options.outputFiles)
     if (f && f->isOpen()) checkIo(f->close());
   if (!(manipulation && options.ranDataEditor)) {
+    auto& s = platform::screen();
     showStatus("ANALYSIS FINISHED");
-    platform::screen().writeLine();
-    pressAnyKey();
+    s.writeLine();
+    if (!viewable) {
+      pressAnyKey();
+      return;
+    }
+    // On the line left blank before, so the screen scrolls no further.
+    s.write(kViewReportLine);
+    platform::Key key = pressAnyKey();
+    // The viewer gives the screen back as it was, still waiting for the key.
+    while (key.ch == 'V' || key.ch == 'v') {
+      if (!reportFile.empty()) {
+        if (viewReportFile(reportFile) != 0) {
+          s.writeLine();
+          s.write("Press any key to continue...");
+        }
+      } else {
+        viewReport(MemoryReportLines(screenText), kScreenOutputName);
+      }
+      key = readKey();
+    }
   }
 }
 

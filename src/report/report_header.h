@@ -40,12 +40,22 @@ struct FinishOptions {
   std::vector<platform::OutputFile*> outputFiles;
 };
 
+// The line between "ANALYSIS FINISHED" and "Press any key to continue..."
+// (where a blank line stood) when there is a report to view, and the viewer's name for the screen
+// text.
+inline constexpr const char* kViewReportLine = "Press V to view the report";
+inline constexpr const char* kScreenOutputName = "Screen output of the last run";
+
 // Except in data manipulation: report stream only, a blank line, "Analysis
 // finished at - " and the time, a line holding only a form feed, then the
 // printer reset codes for the printer destinations. Then the input data
 // file, the report and the run's other output files are closed (results to
 // checkIo), and (unless the data editor ran) the screen
-// shows "ANALYSIS FINISHED" and waits for a key.
+// shows "ANALYSIS FINISHED" and waits for a key. When the run had a report
+// open, a line says that V views it: the report file for the File
+// destinations, else the run's screen text (echoedLines); leaving the viewer
+// returns to the same wait, and any other key ends it. Without a report file
+// and without screen text there is nothing to view and no such line.
 void finishAnalysis(Report& report, const FinishOptions& options = {});
 
 }  // namespace zk

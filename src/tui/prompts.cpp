@@ -92,11 +92,13 @@ void askYesNo(bool& answer) {
 
 std::string yesNoText(bool flag) { return flag ? "Yes" : "No"; }
 
-void pressAnyKey() {
+platform::Key pressAnyKey() {
   auto& s = platform::screen();
   s.writeLine();
   s.write("Press any key to continue...");
-  if (!batchMode()) (void)readKey();
+  // Runs without a terminal take no keys: as if Enter was pressed.
+  if (batchMode()) return platform::keys::Enter;
+  return readKey();
 }
 
 void enterInteger(int& value, int low, int high) {

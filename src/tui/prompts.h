@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "tui/line_editor.h"
 
 namespace zk {
@@ -38,8 +39,9 @@ void askYesNo(bool& answer);
 // "Yes" or "No".
 std::string yesNoText(bool flag);
 
-// A line end and "Press any key to continue...", then waits for one key.
-void pressAnyKey();
+// A line end and "Press any key to continue...", then waits for one key and
+// returns it.
+platform::Key pressAnyKey();
 
 // Whole number between low and high (the caller has written the question;
 // `value` is the default). Repeats with "Enter only a number between L and H"

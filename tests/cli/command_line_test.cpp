@@ -183,6 +183,7 @@ class SameFiles : public AnalysisRunTest {
  protected:
   void start(int code) {
     startAnalysis(code, platform::DateTime{1990, 3, 5, 1, 13, 0, 7, 0}, "130007", "cli");
+    settings().plotsPerAnalysis = 0;  // the ordinations plot no axes: no question to answer
     fs::copy_file(ZK_EXAMPLES_DIR "/POND.ZKS", dir / "POND.ZKS");
   }
   // Runs the command line; no key may be read.
