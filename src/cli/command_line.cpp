@@ -210,6 +210,51 @@ Option printTransformed() {
                       &Settings::printTransformedData);
 }
 Option graph() { return switchOption("graph", "G - Graph Results", &Settings::graphResults); }
+
+// The scatterplots of an ordination: none, character plots in the report,
+// or the graphics screen (pictures beside a report file).
+Option plotsOption() {
+  Option o;
+  o.name = "plots";
+  o.argument = "none|text|graphic";
+  o.help = "scatterplots of the results (G - Graph Results, and the plot type of the defaults)";
+  o.current = [] {
+    const Settings& st = settings();
+    return std::string(!st.graphResults ? "none" : st.graphicScatterplots ? "graphic" : "text");
+  };
+  o.check = [](const std::string& v) { return v == "none" || v == "text" || v == "graphic"; };
+  o.apply = [](const std::string& v) {
+    Settings& st = settings();
+    if (v != "none" && v != "text" && v != "graphic") return false;
+    st.graphResults = v != "none";
+    if (v != "none") st.graphicScatterplots = v == "graphic";
+    return true;
+  };
+  return o;
+}
+
+// How many axes the scatterplots cover (the question asked before them).
+Option plotAxesOption() {
+  Option o;
+  o.name = "plot-axes";
+  o.argument = "NUMBER";
+  o.help = "axes to plot (0: no plots); unset: the number the defaults give";
+  o.current = [] {
+    const int n = settings().plotsPerAnalysis;
+    return n < 0 ? std::string("ask") : std::to_string(n);
+  };
+  o.check = [](const std::string& v) {
+    int n = 0;
+    return parseInteger(v, n) && n >= 0 && n <= 99;
+  };
+  o.apply = [](const std::string& v) {
+    int n = 0;
+    if (!parseInteger(v, n) || n < 0 || n > 99) return false;
+    settings().plotsPerAnalysis = static_cast<int16_t>(n);
+    return true;
+  };
+  return o;
+}
 Option reportFile(const char* defaultExtension) {
   return fileOption("output-report", defaultExtension, "Enter output filename:");
 }
@@ -228,6 +273,7 @@ std::vector<Analysis> buildAnalyses() {
         switchOption("print-matrix", "M - Print Similarity Matrix",
                      &Settings::printSimilarityMatrix),
         switchOption("print-sorted", "R - Print Sorted Data", &Settings::printSortedData), graph(),
+        plotsOption(), plotAxesOption(),
         reportFile("report file (default: the input's name with the report extension)")}});
   list.push_back(
       {"pcoa",
@@ -237,7 +283,7 @@ std::vector<Analysis> buildAnalyses() {
        {choiceOption("matrix-format", "I - Matrix Input", &Settings::matrixFormat, kMatrixFormats),
         minEigenvalueOption(), accuracyOption(), printData(),
         switchOption("print-matrix", "M - Print Centered Matrix", &Settings::printSimilarityMatrix),
-        graph(),
+        graph(), plotsOption(), plotAxesOption(),
         reportFile("report file (default: the input's name with the matrix report extension)")}});
   list.push_back(
       {"ca",
@@ -250,6 +296,7 @@ std::vector<Analysis> buildAnalyses() {
         switchOption("print-matrix", "M - Print Similarity Matrix",
                      &Settings::printSimilarityMatrix),
         switchOption("print-sorted", "R - Print Sorted Data", &Settings::printSortedData), graph(),
+        plotsOption(), plotAxesOption(),
         reportFile("report file (default: the input's name with the report extension)")}});
   list.push_back(
       {"distance",

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "core/batch_answers.h"
 #include "platform/screen.h"
 #include "tui/colours.h"
 
@@ -142,6 +143,7 @@ void GraphicScatterBackend::drawPlot(const std::vector<ScatterPoint>& points, in
 
 platform::Key waitForPlotKey(GraphicsScreen& screen) {
   auto& terminal = platform::screen();
+  if (batchMode()) return platform::keys::Enter;  // a run without a terminal goes on
   if (!screen.hasWindow()) return screen.keyPressed() ? screen.readKey() : readKey();
   screen.update();
   terminal.refresh();

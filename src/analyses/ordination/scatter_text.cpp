@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/batch_answers.h"
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "platform/screen.h"
@@ -93,7 +94,7 @@ void writeTextPlot(Report& report, const std::vector<ScatterPoint>& points, int 
   if (st.screenOutput && !st.wideTextPlots) {
     s.gotoXY(1, s.whereY());
     s.write("Press any key to continue...");
-    (void)readKey();
+    if (!batchMode()) (void)readKey();  // a run without a terminal goes on
   }
 }
 
