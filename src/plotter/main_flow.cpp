@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/files.h"
 #include "platform/io_result.h"
 #include "platform/picture_export.h"
 #include "plotter/console.h"
@@ -31,10 +32,6 @@ std::string upperCase(std::string text) {
   return text;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upperCase(std::string(a)) == upperCase(std::string(b));
-}
-
 // Opens `path` for reading when it names a readable file that is not a directory.
 std::unique_ptr<std::ifstream> openFile(const std::string& path) {
   std::error_code ec;
@@ -44,19 +41,13 @@ std::unique_ptr<std::ifstream> openFile(const std::string& path) {
   return in;
 }
 
-// The file name part of a path (after the last "/").
-std::string_view baseName(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // A tree file name as given, or with the default extension ".KLD" (in any
 // case) when the name part has no dot. `tried` is the last name tried.
 std::optional<std::string> findTreeFile(const std::string& name, std::string& tried) {
   tried = name;
   if (openFile(name)) return name;
-  std::string_view base = baseName(name);
-  if (base.empty() || base.find('.') != std::string_view::npos) return std::nullopt;
+  const std::string base = platform::baseName(name);
+  if (base.empty() || base.find('.') != std::string::npos) return std::nullopt;
   tried = name + ".KLD";
   if (openFile(tried)) return tried;
   // The extension matches in any case: tree.kld is found for TREE too.
@@ -66,7 +57,7 @@ std::optional<std::string> findTreeFile(const std::string& name, std::string& tr
        it.increment(ec)) {
     std::string entry = it->path().filename().string();
     if (entry.size() == base.size() + 4 && entry.compare(0, base.size(), base) == 0 &&
-        equalsIgnoringCase(std::string_view(entry).substr(base.size()), ".KLD")) {
+        platform::equalsIgnoringCase(std::string_view(entry).substr(base.size()), ".KLD")) {
       std::string candidate = dir + entry;
       if (openFile(candidate)) return candidate;
     }
@@ -233,7 +224,7 @@ class Run {
     } else if (options_.args.size() >= 3) {
       name = options_.args[2];
     }
-    if (name.empty() || equalsIgnoringCase(name, "CON")) {
+    if (name.empty() || platform::equalsIgnoringCase(name, "CON")) {
       destination_ = &console_.out();
       return 0;
     }
