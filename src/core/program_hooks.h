@@ -18,6 +18,8 @@ struct ProgramHooks {
   GraphicsModeSwitch graphics;
   // F1 in a menu: help page `page` of ZELK.HLP.
   void (*helpPage)(int page) = nullptr;
+  // F1 on the main menu (the item) or the title screen (0).
+  void (*mainMenuHelp)(int item) = nullptr;
   // "P - Change Program Defaults" in every analysis menu.
   void (*programDefaults)() = nullptr;
   // What main-menu item i (1..10, the analysis codes) runs; the program

@@ -29,7 +29,6 @@
 namespace zk {
 
 namespace {
-HelpAction gHelp = nullptr;
 constexpr uint64_t kMinimumFreeMemory = 20900;
 
 // ZELK in block letters, 6 rows of 7-column letters with 3 columns between.
@@ -49,7 +48,7 @@ std::string twoDigits(int v) {
 void setMenuAction(int item, MenuAction action) {
   if (item >= 1 && item <= 10) programHooks().menuActions[static_cast<std::size_t>(item)] = action;
 }
-void setMainHelpAction(HelpAction action) { gHelp = action; }
+void setMainHelpAction(HelpAction action) { programHooks().mainMenuHelp = action; }
 
 void installHelp() {
   // Item 0 is the title screen's F1.
@@ -193,7 +192,7 @@ void showTitleScreen() {
   platform::Key k = readKey();
   s.setBlink(false);
   restoreBaseColours();
-  if (k == platform::keys::F1 && gHelp) gHelp(0);
+  if (k == platform::keys::F1 && programHooks().mainMenuHelp) programHooks().mainMenuHelp(0);
 }
 
 int mainLoopPass() {
@@ -216,7 +215,7 @@ int mainLoopPass() {
   int r = selectMenu(m, false);
   if (r != analysis::Quit) popWindow(m.top - 1);
   if (r < 0) {
-    if (gHelp) gHelp(-r);
+    if (programHooks().mainMenuHelp) programHooks().mainMenuHelp(-r);
     return r;
   }
   run.currentAnalysis = r;
