@@ -14,6 +14,7 @@
 #include "report/table_printer.h"
 #include "report/title_box.h"
 #include "store/big_array.h"
+#include "store/work_space.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
 #include "tui/io_check.h"
@@ -637,7 +638,25 @@ bool openAnalysisData(DataSet& data) {
   openInputFile();
   if (!runState().proceed) return false;
   parseDataHeader(data);
-  return runState().proceed;
+  if (!runState().proceed) return false;
+  // A header (or the counts typed for a file without one) asking for more
+  // than the matrix store holds is refused now, before the defaults menu
+  // opens a report or anything else is made. Either orientation will do
+  // here: the transposition is chosen in the menu, and the work-space set-up
+  // checks the one chosen.
+  const int analysisCode = runState().currentAnalysis;
+  const StoreLimitCheck asRead =
+      checkStoreLimits(analysisCode, computePageGeometry(data.rows, data.columns, false));
+  const StoreLimitCheck transposed =
+      checkStoreLimits(analysisCode, computePageGeometry(data.rows, data.columns, true));
+  if (asRead.fits || transposed.fits) return true;
+  const std::string asked =
+      isMatrixKind(analysisCode)
+          ? std::to_string(data.objects) + " objects"
+          : std::to_string(data.rows) + " rows x " + std::to_string(data.columns) + " columns";
+  headerError({"The header asks for " + asked + ", more than an analysis can hold:",
+               "  it would need " + storeLimitLine(asRead)});
+  return false;
 }
 
 }  // namespace zk

@@ -104,6 +104,45 @@ TEST(WorkSpaceArithmetic, NeedHeadersAndBudgets) {
   EXPECT_EQ(arrayBudget(10000, 10800, 2), 0);
 }
 
+TEST(StoreLimits, EveryArrayOfTheAnalysisMustFitTheStore) {
+  struct Case {
+    int analysis, rows, columns;
+    bool transpose, fits;
+    int64_t pages, extent;
+  };
+  const Case cases[] = {
+      // 10000 x 1000: 477 x 48 pages of 21, more than 10833 pages either way.
+      {analysis::Diversity, 10000, 1000, false, false, 22896, 10017},
+      {analysis::Diversity, 10000, 1000, true, false, 22896, 10017},
+      // One side beyond 32767 values: 1561 pages of 21.
+      {analysis::Distances, 32767, 1, false, false, 1561, 32781},
+      {analysis::ManipulateData, 1, 32759, false, true, 0, 0},
+      {analysis::ManipulateData, 1, 32760, false, false, 1561, 32781},
+      // 3000 objects: 143 x 143 pages.
+      {analysis::Cluster, 3000, 3000, false, false, 20449, 3003},
+      {analysis::PrincipalCoordinates, 2000, 2000, false, true, 0, 0},
+      // Square arrays over the larger side: 5000 x 50 fits as data, not as 239^2 pages.
+      {analysis::Diversity, 5000, 50, false, true, 0, 0},
+      {analysis::PrincipalComponents, 5000, 50, false, false, 57121, 5019},
+      // Distances also make pagesAcross x pagesAcross: the orientation decides.
+      {analysis::Distances, 50, 5000, false, false, 57121, 5019},
+      {analysis::Distances, 50, 5000, true, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.analysis) + ": " + std::to_string(c.rows) + " x " +
+                 std::to_string(c.columns) + (c.transpose ? " transposed" : ""));
+    const StoreLimitCheck check =
+        checkStoreLimits(c.analysis, computePageGeometry(c.rows, c.columns, c.transpose));
+    EXPECT_EQ(check.fits, c.fits);
+    EXPECT_EQ(check.pages, c.pages);
+    EXPECT_EQ(check.extent, c.extent);
+  }
+  StoreLimitCheck pages{false, 22896, 10017, 21};
+  EXPECT_EQ(storeLimitLine(pages), "a matrix of 22896 pages of 21 x 21 values (at most 10833).");
+  StoreLimitCheck side{false, 1561, 32781, 21};
+  EXPECT_EQ(storeLimitLine(side), "a matrix of 32781 rows or columns (at most 32767).");
+}
+
 TEST(WorkSpaceDecision, MemoryFirstThenTheWorkDirectory) {
   const PageGeometry g = computePageGeometry(200, 200, false);  // side 21, 10 x 10 pages
   const WorkSpaceParameters diversity = workSpaceParameters(analysis::Diversity, g);
@@ -251,6 +290,21 @@ TEST_F(WorkSpaceScreen, TooBigWhenTheWorkDirectoryIsSmallerThanTheNeed) {
                  "Press any key to continue..."}),
       "");
   EXPECT_GT(terminal.bells(), 0);
+}
+
+TEST_F(WorkSpaceScreen, DataBeyondTheStoreAreRefusedBeforeAnythingIsMade) {
+  setenv("ZELK_MEMORY", "1G", 1);
+  keys({platform::Key{' ', 0}});
+  (void)prepareWorkSpace(analysis::ManipulateData, 32767, 5);
+  EXPECT_FALSE(runState().proceed);
+  EXPECT_EQ(gDiskLookups, 0);
+  EXPECT_EQ(terminal.pending(), 0u);
+  EXPECT_EQ(findBlock(screenRows(),
+                      {"Error...", "Problem too big for the matrix store.", "",
+                       "  These data need a matrix of 32781 rows or columns (at most 32767).", "",
+                       "Reduce size of data matrix.", "", "Aborting...", "", "",
+                       "Press any key to continue..."}),
+            "");
 }
 
 TEST_F(WorkSpaceScreen, NoMemoryHintWhenEvenAllMemoryWouldNotDo) {
