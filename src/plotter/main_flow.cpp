@@ -91,6 +91,15 @@ void removeIfEmpty(const char* name) {
   if (::stat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) ::unlink(name);
 }
 
+// True when `a` and `b` name one existing file (the same path, a link, or
+// another name of the same inode).
+bool sameExistingFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 void cannotFind(Console& console, const std::string& name) {
   console.line(" Cannot find file \"" + upperCase(name) + "\"");
 }
@@ -215,8 +224,38 @@ class Run {
     return true;
   }
 
+  // The file loadFont would open ("FONTn" here, else in a font directory),
+  // or empty when there is none.
+  std::string fontPath() const {
+    const std::string name = "FONT" + std::to_string(params_.font);
+    if (openFile(name)) return name;
+    for (const FontDirectory& dir : options_.fontDirectories) {
+      if (dir.path.empty()) continue;
+      std::string path = dir.path + (dir.path.back() == '/' ? "" : "/") + name;
+      if (openFile(path)) return path;
+    }
+    return {};
+  }
+
+  // False, after saying so, when `name` is one of the files the run reads:
+  // opening it for the plot would destroy the input before it is read.
+  bool destinationIsNoInput(const std::string& name) {
+    const char* what = nullptr;
+    if (sameExistingFile(name, treeName_))
+      what = "the tree file";
+    else if (sameExistingFile(name, parameterName_))
+      what = "the parameter file";
+    else if (sameExistingFile(name, fontPath()))
+      what = "the font file";
+    if (!what) return true;
+    console_.line(" ERROR: Destination \"" + upperCase(name) + "\" is " + what);
+    console_.line("  Choose a destination that is not one of the input files");
+    return false;
+  }
+
   // 0 when the destination is ready, an I/O result, or kStopRun.
   int openDestination() {
+    if (options_.args.size() >= 3 && !destinationIsNoInput(options_.args[2])) return kStopRun;
     if (options_.args.size() >= 3 && usePicture(options_.args[2])) return 0;
     if (params_.directDevice() && !params_.printerSelected) {
       // The graphics screen's stream is the console; the board has none.
@@ -229,6 +268,7 @@ class Run {
           ask(" Enter destination for plotter output (filename or device): ");
       if (!answer) return kStopRun;
       name = *answer;
+      if (!destinationIsNoInput(name)) return kStopRun;
       if (usePicture(name)) return 0;
     } else if (options_.args.size() >= 3) {
       name = options_.args[2];

@@ -293,6 +293,50 @@ TEST_F(MainFlow, Destinations) {
   EXPECT_EQ(none.calls, std::vector<std::string>{"end"});
 }
 
+TEST_F(MainFlow, ADestinationThatIsAnInputFileIsRefused) {
+  const std::string tree = dir.read("three.kld");
+  std::filesystem::create_symlink("parm", dir.path() / "parm.link");
+  struct Case {
+    std::vector<std::string> args;
+    std::string keyboard;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"three.kld", "parm", "three.kld"},
+       "",
+       " ERROR: Destination \"THREE.KLD\" is the tree file\n"},
+      {{"three", "parm", "parm"}, "", " ERROR: Destination \"PARM\" is the parameter file\n"},
+      {{"three", "parm", "parm.link"},
+       "",
+       " ERROR: Destination \"PARM.LINK\" is the parameter file\n"},
+      {{"three", "parm", "FONT1"}, "", " ERROR: Destination \"FONT1\" is the font file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    dir.write("parm", "PL O\n");
+    RecordingBackend refused;
+    Outcome o = run(c.args, c.keyboard, refused);
+    EXPECT_EQ(o.code, kExitStopped);
+    EXPECT_NE(o.transcript.find(c.message + "  Choose a destination that is not one of the input "
+                                            "files\n EXECUTION TERMINATED\n"),
+              std::string::npos)
+        << o.transcript;
+    EXPECT_EQ(refused.calls, std::vector<std::string>{"end"});
+    EXPECT_EQ(dir.read("three.kld"), tree);
+    EXPECT_EQ(dir.read("parm"), "PL O\n");
+    EXPECT_EQ(dir.read("FONT1"), "font file\n");
+  }
+  // The destination asked for at the prompt is checked the same way.
+  dir.write("parm", "PL O\nPR E\nBI N\n");
+  RecordingBackend asked;
+  Outcome o = run({"three", "parm"}, "three.kld\n", asked);
+  EXPECT_EQ(o.code, kExitStopped);
+  EXPECT_NE(o.transcript.find(" ERROR: Destination \"THREE.KLD\" is the tree file\n"),
+            std::string::npos)
+      << o.transcript;
+  EXPECT_EQ(dir.read("three.kld"), tree);
+}
+
 TEST_F(MainFlow, PenPlottersDoNotWaitWithoutATerminal) {
   dir.write("one.kld", "((:1,:1):1,:2);\n");
   dir.write("parm", "PL B\n");
