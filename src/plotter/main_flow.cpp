@@ -477,7 +477,8 @@ class Run {
       if (!*destination_) code = platform::io::DiskFull;
     }
     if (code > 0) {
-      const std::string& name = target.isPicture() ? target.picturePath : destinationName_;
+      std::string name = target.isPicture() ? target.picturePath : destinationName_;
+      if (params_.printerSelected && params_.printerService) name = "PRN";
       console_.ioError(code, name.empty() ? "CON" : name);
     }
     if (code != 0) return code;

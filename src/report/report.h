@@ -89,7 +89,9 @@ class Report {
  private:
   std::unique_ptr<ReportSink> sink_;
   std::string outputFileName_;
-  bool failed_ = false;  // a write error sent the user back to the main menu
+  // A write error sent the user back to the main menu, or the user stopped
+  // a failing printer: further output is dropped.
+  bool failed_ = false;
 };
 
 // The line end of report files.

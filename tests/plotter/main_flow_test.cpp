@@ -555,6 +555,36 @@ TEST(KladosProgram, EndToEndLabelledTreesWithFont) {
   EXPECT_NE(plot.find("showpage", first + 1), std::string::npos);
 }
 
+TEST(KladosProgram, PrinterFailuresEndTheRunWithAnError) {
+  ScratchDir dir;
+  dir.write("tree.kld", "((:0.50,:0.50):0.75,:1.25);\n");
+  dir.write("parm", "PL O\nPR E\n");
+  struct Case {
+    const char* printer;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"/dev/full", true}, {"|cat > /dev/null; exit 1", true}, {"|cat > printed", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    ::setenv("KLADOS_PRINTER", c.printer, 1);
+    const ProgramRun run = runKlados("tree parm < /dev/null");
+    ::unsetenv("KLADOS_PRINTER");
+    ASSERT_TRUE(WIFEXITED(run.status));
+    if (c.fails) {
+      EXPECT_NE(WEXITSTATUS(run.status), 0);
+      EXPECT_NE(run.transcript.find(" I/O ERROR 160"), std::string::npos) << run.transcript;
+      EXPECT_NE(run.transcript.find("\"PRN\""), std::string::npos) << run.transcript;
+      EXPECT_EQ(run.transcript.find("DRAWING OF DIAGRAM COMPLETED"), std::string::npos)
+          << run.transcript;
+    } else {
+      EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.transcript;
+      EXPECT_NE(run.transcript.find("DRAWING OF DIAGRAM COMPLETED"), std::string::npos);
+      EXPECT_FALSE(dir.read("printed").empty());
+    }
+  }
+}
+
 TEST(KladosProgram, EndToEndLabelledTreeWithoutFont) {
   ScratchDir dir;
   dir.write("tree.kld", "((A:0.50,B:0.50):0.75,C:1.25);");
