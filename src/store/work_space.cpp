@@ -8,6 +8,7 @@
 
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "core/work_files.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -355,9 +356,10 @@ void deleteWorkFiles(std::initializer_list<int> indices) {
   for (int i : indices) {
     if (i < 0 || i > 3) continue;
     const std::string path = workFilePath(i);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) continue;  // never made (or already gone)
+    // Only a file this run made: never one that merely has the name.
+    if (!isWorkFileOfThisRun(path)) continue;
     deleteFile(path);
+    forgetWorkFile(path);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "core/work_files.h"
 #include "headless_screen.h"
 #include "platform/screen.h"
 #include "store/big_array.h"
@@ -402,17 +404,62 @@ TEST_F(WorkDirectory, ReadyMeansAnExistingWritableDirectory) {
   EXPECT_FALSE(workDirectoryFreeSpace(dir_ + "/file").has_value());
 }
 
-TEST_F(WorkDirectory, DeletesTheWorkFilesThatExist) {
-  for (const char* name : {"090503a.tmp", "090503c.tmp", "090503d.tmp"})
-    std::ofstream(dir_ + "/" + name) << "page";
+TEST_F(WorkDirectory, DeletesOnlyTheWorkFilesThisRunMade) {
+  fitsInMemory = false;
+  BigArrayHandle a, c, d;
+  createBigArray(a, workFilePath(0), 11, 11, 1, 1, kRealSize, 1 << 20);
+  createBigArray(c, workFilePath(2), 11, 11, 1, 1, kRealSize, 1 << 20);
+  createBigArray(d, workFilePath(3), 11, 11, 1, 1, kRealSize, 1 << 20);
+  disposeBigArray(a, false);
+  disposeBigArray(c, false);
+  disposeBigArray(d, false);
+  std::ofstream(dir_ + "/090503b.tmp") << "a user's own file";
   fitsInMemory = true;
   deleteWorkFiles({0, 1, 2});  // nothing while everything was in memory
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503a.tmp"));
   fitsInMemory = false;
-  deleteWorkFiles({0, 1, 2});  // b was never made: no error
+  deleteWorkFiles({0, 1, 2});
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/090503a.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503b.tmp"));  // not made by this run
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/090503c.tmp"));
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503d.tmp"));  // not one of this analysis's
+  removeWorkFilesOfThisRun();                                   // the exit
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/090503d.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503b.tmp"));
+}
+
+TEST(WorkFileNames, PrefixProcessAndARandomPart) {
+  const std::string a = newWorkFileName('a');
+  const std::string again = newWorkFileName('a');
+  EXPECT_NE(a, again);
+  EXPECT_EQ(a.rfind("zelk-" + std::to_string(::getpid()) + "-", 0), 0u) << a;
+  EXPECT_EQ(a.substr(a.size() - 5), "a.tmp");
+  EXPECT_EQ(workFileNameProcess(a), ::getpid());
+  for (const char* other : {"090503a.tmp", "zelk-12-0123abcde.tmp", "zelk-12-0123abcda.tmpx",
+                            "zelk--0123abcda.tmp", "zelk-12-0123ABCDa.tmp", "zelk-0-0123abcda.tmp"})
+    EXPECT_EQ(workFileNameProcess(other), -1) << other;
+  EXPECT_EQ(workFileNameProcess("zelk-12-0123abcdd.tmp"), 12);
+}
+
+TEST_F(WorkDirectory, StaleWorkFilesOfDeadRunsAreRemovedAtStart) {
+  // A process that has ended: its pid names no process now.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = "zelk-" + std::to_string(child) + "-0123abcda.tmp";
+  const std::string live = "zelk-1-0123abcda.tmp";  // init is always running
+  const std::string own = newWorkFileName('b');
+  for (const std::string& name : {dead, live, own, std::string("090503a.tmp")})
+    std::ofstream(dir_ + "/" + name) << "page";
+  ASSERT_EQ(::symlink((dir_ + "/090503a.tmp").c_str(),
+                      (dir_ + "/zelk-" + std::to_string(child) + "-0123abcdb.tmp").c_str()),
+            0);
+  EXPECT_EQ(removeStaleWorkFiles(dir_), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + dead));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/" + live));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/" + own));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503a.tmp"));
 }
 
 }  // namespace
