@@ -148,6 +148,13 @@ int DrawingBackend::drawTree(PlotTree& tree, const PlotParameters& p, const Dest
   routes.screen = &screen_;
   routes.board = &board_;
   routes.postScript = &postScript_;
+  if (p.printerSelected) {
+    // A page of more dots than any printer has would run for ever.
+    if (const std::string refusal = rasterPageRefusal(p); !refusal.empty()) {
+      console.line(refusal);
+      return kStopRun;
+    }
+  }
   DeviceDriver device(p, tree.extent, routes);
   if (const int rc = device.startDevice(); rc != 0) return rc;
   const StrokeFont* font = fontLoaded_ ? &font_ : nullptr;

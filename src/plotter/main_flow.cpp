@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "platform/io_result.h"
@@ -35,10 +36,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && upperCase(std::string(a)) == upperCase(std::string(b));
 }
 
-// Opens `path` for reading when it names a readable file that is not a directory.
+// Parameter and font files are small; a larger one is not read.
+constexpr off_t kMaxSmallFile = 1 << 20;
+
+// Opens `path` for reading when it names a readable regular file: a
+// directory, a FIFO or a device is not a file to read (a FIFO would wait for
+// a writer, a device might never end).
 std::unique_ptr<std::ifstream> openFile(const std::string& path) {
-  std::error_code ec;
-  if (path.empty() || fs::is_directory(path, ec)) return nullptr;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!in->is_open()) return nullptr;
   return in;
@@ -100,6 +106,15 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// False, after saying so, when the file `name` is larger than a parameter
+// or font file can sensibly be.
+bool smallEnough(Console& console, const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || st.st_size <= kMaxSmallFile) return true;
+  console.line(" ERROR: File \"" + upperCase(name) + "\" is larger than 1 MB; not read");
+  return false;
+}
+
 void cannotFind(Console& console, const std::string& name) {
   console.line(" Cannot find file \"" + upperCase(name) + "\"");
 }
@@ -110,7 +125,15 @@ class Run {
       : options_(options), console_(console), backend_(backend) {}
 
   int execute() {
-    int code = steps();
+    int code = kFailed;
+    try {
+      code = steps();
+    } catch (const std::bad_alloc&) {
+      // A tree or table larger than memory: the run ends in its own words
+      // and cleans up as after any other failure.
+      console_.line(" ERROR: Not enough memory");
+      code = kFailed;
+    }
     if (userBreak()) code = kExitUserBreak;
     if (const int rc = backend_.endRun(code != kExitUserBreak); rc != 0) {
       console_.ioError(rc, picturePath_);
@@ -208,7 +231,7 @@ class Run {
       parameterFile_ = openFile(name);
       if (parameterFile_) {
         parameterName_ = name;
-        return true;
+        return smallEnough(console_, name);
       }
       cannotFind(console_, name);
     }
@@ -419,13 +442,16 @@ class Run {
   int loadFont() {
     const std::string name = "FONT" + std::to_string(params_.font);
     std::unique_ptr<std::ifstream> file = openFile(name);
+    std::string path = name;
     std::string where = "the current directory";
     for (const FontDirectory& dir : options_.fontDirectories) {
       if (file) break;
       if (dir.path.empty()) continue;
-      file = openFile(dir.path + (dir.path.back() == '/' ? "" : "/") + name);
+      path = dir.path + (dir.path.back() == '/' ? "" : "/") + name;
+      file = openFile(path);
       where += ", " + dir.path + (dir.why.empty() ? "" : " (" + dir.why + ")");
     }
+    if (file && !smallEnough(console_, path)) return kStopRun;
     if (!file) {
       console_.line(" ERROR: Cannot find file \"" + name + "\"");
       console_.line("  Looked in " + where);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -337,6 +340,68 @@ TEST_F(MainFlow, ADestinationThatIsAnInputFileIsRefused) {
   EXPECT_EQ(dir.read("three.kld"), tree);
 }
 
+// Throws bad_alloc when it lays out a tree, as a tree too large for memory would.
+class ExhaustedBackend : public RecordingBackend {
+ public:
+  void computeLayout(PlotTree&, const PlotParameters&) override { throw std::bad_alloc(); }
+};
+
+TEST_F(MainFlow, UnboundedInputIsRefusedOrReadWithinBounds) {
+  // A FIFO or a device is no file to read: refused like a directory (no
+  // open() waiting for a writer), and the name is asked for again.
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.kld").c_str(), 0600), 0);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"pipe.kld", "parm", "out"},
+                                             {"/dev/zero", "parm", "out"},
+                                             {"three", "pipe.kld", "out"},
+                                             {"three", "/dev/zero", "out"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    RecordingBackend refused;
+    Outcome o = run(args, "", refused);
+    EXPECT_EQ(o.code, kExitStopped);
+    const std::string& bad = args[0] == "three" ? args[1] : args[0];
+    std::string upper = bad;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(o.transcript.find(" Cannot find file \"" + upper), std::string::npos) << o.transcript;
+  }
+
+  // Parameter and font files over 1 MB are not read.
+  const std::string big(std::size_t{1} << 20 | 1, ' ');
+  dir.write("bigparm", "PL O\n" + big);
+  RecordingBackend bigParameters;
+  Outcome p = run({"three", "bigparm", "out"}, "", bigParameters);
+  EXPECT_EQ(p.code, kExitStopped);
+  EXPECT_NE(p.transcript.find(" ERROR: File \"BIGPARM\" is larger than 1 MB; not read\n"),
+            std::string::npos)
+      << p.transcript;
+  EXPECT_FALSE(dir.exists("out"));
+  dir.write("FONT1", "font file\n" + big);
+  RecordingBackend bigFont;
+  Outcome f = run({"three", "parm", "out"}, "", bigFont);
+  EXPECT_EQ(f.code, kExitStopped);
+  EXPECT_NE(f.transcript.find(" ERROR: File \"FONT1\" is larger than 1 MB; not read\n"),
+            std::string::npos)
+      << f.transcript;
+
+  // A branch length of a million digits is read through, not kept.
+  dir.write("long.kld", "(A:1,B:" + std::string(1000000, '7') + "E-999999);\n");
+  dir.write("FONT1", "font file\n");
+  RecordingBackend longLength;
+  Outcome l = run({"long", "parm", "out"}, "", longLength);
+  EXPECT_EQ(l.code, kExitDone) << l.transcript;
+  ASSERT_FALSE(longLength.calls.empty());
+  EXPECT_EQ(longLength.calls[0].substr(0, 7), "layout ");
+
+  // Memory running out ends the run in its own words, with nothing left behind.
+  ExhaustedBackend exhausted;
+  Outcome m = run({"three", "parm", "fresh"}, "", exhausted);
+  EXPECT_EQ(m.code, kExitStopped);
+  EXPECT_NE(m.transcript.find(" ERROR: Not enough memory\n EXECUTION TERMINATED\n"),
+            std::string::npos)
+      << m.transcript;
+  EXPECT_FALSE(dir.exists("fresh"));
+}
+
 TEST_F(MainFlow, PenPlottersDoNotWaitWithoutATerminal) {
   dir.write("one.kld", "((:1,:1):1,:2);\n");
   dir.write("parm", "PL B\n");
@@ -583,6 +648,19 @@ TEST(KladosProgram, PrinterFailuresEndTheRunWithAnError) {
       EXPECT_FALSE(dir.read("printed").empty());
     }
   }
+}
+
+TEST(KladosProgram, ARasterPageBeyondAHundredThousandDotsIsRefused) {
+  ScratchDir dir;
+  dir.write("tree.kld", "((:0.50,:0.50):0.75,:1.25);\n");
+  dir.write("parm", "PL O\nPR E\nYS 1000000\n");
+  const ProgramRun run = runKlados("tree parm printed < /dev/null");
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), kExitStopped);
+  EXPECT_NE(run.transcript.find(" ERROR: Printer page of 900 x "), std::string::npos)
+      << run.transcript;
+  EXPECT_NE(run.transcript.find(" exceeds 100000 x 100000; reduce YS or YU\n"), std::string::npos)
+      << run.transcript;
 }
 
 TEST(KladosProgram, EndToEndLabelledTreeWithoutFont) {
