@@ -25,7 +25,6 @@ namespace zk {
 namespace {
 
 // Number tokens are collected up to this length; longer ones are not numbers.
-constexpr size_t kNumberCapacity = 256;
 // The first line shown when a file has no header.
 constexpr size_t kFirstLineShown = 80;
 
@@ -355,13 +354,15 @@ bool moreData(Scanner& in, Report* report) {
   return false;
 }
 
-// The next body token as a number. On failure the error is shown (the token
-// cut to 20 characters) and false returned.
+// The next body token as a number: like every token it keeps its first 20
+// characters (the rest is read and dropped). On failure the error is shown
+// and false returned.
 bool nextNumber(Scanner& in, double& value, bool matrix) {
-  char buffer[kNumberCapacity];
-  const size_t n = in.collectToken(buffer, kNumberCapacity);
-  if (n <= kNumberCapacity && parseDataNumber(std::string_view(buffer, n), value)) return true;
-  numericFormatError(std::string_view(buffer, std::min<size_t>(n, kMaxTokenLength)), matrix);
+  char buffer[kMaxTokenLength];
+  const size_t n = in.collectToken(buffer, kMaxTokenLength);
+  const std::string_view token(buffer, std::min<size_t>(n, kMaxTokenLength));
+  if (parseDataNumber(token, value)) return true;
+  numericFormatError(token, matrix);
   return false;
 }
 

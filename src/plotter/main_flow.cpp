@@ -182,6 +182,7 @@ class Run {
     parameterFile_.reset();
     if (read.ioResult != 0) {
       console_.ioError(read.ioResult, parameterName_, read.line, read.token);
+      if (!read.why.empty()) console_.line("  " + read.why);
       return read.ioResult;
     }
     if (read.graphicsError) return kFailed;

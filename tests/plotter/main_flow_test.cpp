@@ -402,6 +402,16 @@ TEST_F(MainFlow, UnboundedInputIsRefusedOrReadWithinBounds) {
   EXPECT_FALSE(dir.exists("fresh"));
 }
 
+TEST_F(MainFlow, AZeroUnitSaysItMustBePositive) {
+  dir.write("parm", "PL O\nXU 0\n");
+  Outcome o = run({"three", "parm", "out"}, "", backend);
+  EXPECT_EQ(o.code, 106);
+  EXPECT_NE(o.transcript.find(" I/O ERROR 106 (invalid numeric format) IN FILE \"parm\", LINE 2, "
+                              "AT \"0\"\n  XU MUST BE A POSITIVE NUMBER\n EXECUTION TERMINATED\n"),
+            std::string::npos)
+      << o.transcript;
+}
+
 TEST_F(MainFlow, PenPlottersDoNotWaitWithoutATerminal) {
   dir.write("one.kld", "((:1,:1):1,:2);\n");
   dir.write("parm", "PL B\n");
