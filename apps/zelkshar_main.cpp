@@ -5,6 +5,7 @@
 #include "analyses/ordination/correspondence_analysis.h"
 #include "analyses/ordination/principal_components.h"
 #include "analyses/ordination/principal_coordinates.h"
+#include "cli/command_line.h"
 #include "core/program_hooks.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -12,7 +13,10 @@
 #include "shell/program_defaults.h"
 #include "tui/file_prompts.h"
 
-int main() {
+// With arguments (`zelkshar distance SITES.ZKS ...`) one analysis runs without
+// the screen; without, the menus start.
+int main(int argc, char** argv) {
+  if (argc > 1) return zk::cli::runCommandLine(argc, argv);
   zk::setMenuAction(zk::analysis::ChangeDirectory,
                     [] { zk::enterDrivePath(zk::settings().dataPath); });
   zk::setMenuAction(zk::analysis::PrincipalCoordinates, zk::runPrincipalCoordinates);

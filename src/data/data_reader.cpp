@@ -421,6 +421,25 @@ bool requireMoreData(Report* report) {
   return moreData(in, report);
 }
 
+namespace {
+
+// The rows and columns of a raw data header into `data`; a bad or too small
+// count gets the program's message (proceed false).
+bool takeRawCounts(DataSet& data, const std::string& first, const std::string& second) {
+  int rows = 0, columns = 0;
+  const bool rowsOk = parseHeaderCount(first, rows);
+  const bool columnsOk = parseHeaderCount(second, columns);
+  if (!rowsOk || !columnsOk || rows < 1 || columns < 1) {
+    rawCountError(first, rowsOk, rows, second, columnsOk, columns);
+    return false;
+  }
+  data.rows = rows;
+  data.columns = columns;
+  return true;
+}
+
+}  // namespace
+
 void parseDataHeader(DataSet& data, Report* report) {
   RunState& run = runState();
   data.title.clear();
@@ -471,16 +490,8 @@ void parseDataHeader(DataSet& data, Report* report) {
     }
     data.objects = data.rows = data.columns = n;
     data.holdsSimilarities = type == "SIM";
-  } else {
-    int rows = 0, columns = 0;
-    const bool rowsOk = parseHeaderCount(first, rows);
-    const bool columnsOk = parseHeaderCount(second, columns);
-    if (!rowsOk || !columnsOk || rows < 1 || columns < 1) {
-      rawCountError(first, rowsOk, rows, second, columnsOk, columns);
-      return;
-    }
-    data.rows = rows;
-    data.columns = columns;
+  } else if (!takeRawCounts(data, first, second)) {
+    return;
   }
   auto& s = platform::screen();
   s.writeLine(screenText(data.title));
@@ -515,15 +526,7 @@ void rereadDataHeader(DataSet& data, int fileRows, int fileColumns) {
     return;
   }
   data.title = trimSpaces(title);
-  int rows = 0, columns = 0;
-  const bool rowsOk = parseHeaderCount(first, rows);
-  const bool columnsOk = parseHeaderCount(second, columns);
-  if (!rowsOk || !columnsOk || rows < 1 || columns < 1) {
-    rawCountError(first, rowsOk, rows, second, columnsOk, columns);
-    return;
-  }
-  data.rows = rows;
-  data.columns = columns;
+  (void)takeRawCounts(data, first, second);
 }
 
 void readRawData(DataSet& data, BigArray& target, BigArray* secondCopy, Report* report) {

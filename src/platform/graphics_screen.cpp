@@ -470,6 +470,8 @@ bool GraphicsScreen::keyPressed() {
   return !queued_.empty();
 }
 
+const std::array<uint32_t, kGraphicsColours>& graphicsPalette() { return kPalette; }
+
 GraphicsScreen& graphicsScreen() {
   static GraphicsScreen instance;
   return instance;

@@ -21,6 +21,7 @@
 // Keys pressed in the window arrive as the terminal's keys (platform::Key);
 // Ctrl-C in the window is the user break, as on the terminal.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -147,6 +148,9 @@ class GraphicsScreen {
   struct Window;
   std::unique_ptr<Window> window_;
 };
+
+// The 16 colours as 0xRRGGBB, as the window shows them (the text-mode colours).
+const std::array<uint32_t, kGraphicsColours>& graphicsPalette();
 
 // The program's one graphics screen.
 GraphicsScreen& graphicsScreen();

@@ -84,6 +84,7 @@ void Screen::write(std::string_view text) {
   // Progress counters and report echoes come through here, so a user break
   // is seen within a fraction of a second wherever the program is.
   checkUserBreak();
+  if (echo_) echo_->append(text);
   const int width = win_.right - win_.left + 1;
   for (char ch : text) {
     auto c = static_cast<uint8_t>(ch);

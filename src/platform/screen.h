@@ -81,6 +81,10 @@ class Screen {
   void insertLine();   // at the cursor row; lines below move down
   void deleteLine();   // at the cursor row; lines below move up
 
+  // While set, the text written by write() is also appended to `sink` (the
+  // messages of a run without a terminal); writeAt is not.
+  void setEcho(std::string* sink) { echo_ = sink; }
+
   // Direct cell output in screen coordinates, clipped at the screen edge,
   // no wrap, no scroll, cursor and window untouched; current attributes.
   void writeAt(int col, int row, std::string_view text);
@@ -112,6 +116,7 @@ class Screen {
   bool blink_ = false;
   CursorShape shape_ = CursorShape::Underline;
   Terminal* terminal_ = nullptr;
+  std::string* echo_ = nullptr;
   long long lastRefreshMs_ = 0;
 };
 

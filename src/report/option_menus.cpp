@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "core/batch_answers.h"
 #include "core/number_format.h"
 #include "core/program_hooks.h"
 #include "core/run_state.h"
@@ -337,6 +338,19 @@ DefaultsChoice runAnalyticalDefaults(AnalyticalDefaults& d, Report& report,
                                      const ReportHeaderFacts& facts) {
   MenuLevel level;
   auto& run = runState();
+  if (batchMode()) {
+    // Without a terminal the options of the command line take the place of
+    // the keys, then the analysis runs; giving up at the report ends it.
+    if (++batchAnswers().defaultsReached == 1) {
+      if (batchAnswers().chooseOptions) batchAnswers().chooseOptions();
+      settings().recomputeDerived();
+      if (!d.runOpensReport || openReportFor(report, facts) == ReportOpening::Opened)
+        return DefaultsChoice::Run;
+    }
+    closeInputFile();
+    if (d.onQuit) d.onQuit();
+    return DefaultsChoice::Quit;
+  }
   for (;;) {
     buildDefaultsMenu(d);
     Menu& m = d.menu;

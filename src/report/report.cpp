@@ -1,7 +1,9 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "core/batch_answers.h"
 #include "core/number_format.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -105,6 +107,8 @@ void Report::open(std::unique_ptr<ReportSink> sink, std::string outputFileName) 
   closeQuietly();
   sink_ = std::move(sink);
   outputFileName_ = std::move(outputFileName);
+  static long openings = 0;
+  openingNumber_ = ++openings;
   failed_ = false;
   sortOrder.reset();
   columnSortOrder.reset();
@@ -119,8 +123,13 @@ void Report::close() {
   if (!failed_) checkIo(result);
 }
 
-void Report::closeQuietly() {
+void Report::closeQuietly(std::string_view lastLine) {
   if (!sink_) return;
+  // The program is ending: no dialogue any more, a failed write is let go.
+  if (!lastLine.empty() && !failed_) {
+    const std::string text = "\n" + std::string(lastLine) + std::string(kReportLineEnd);
+    (void)sink_->write(text);
+  }
   (void)sink_->close();
   sink_.reset();
   untrack(this);
@@ -199,6 +208,10 @@ void showStatus(std::string_view text) {
   auto& s = platform::screen();
   s.write("\n\n\n");
   s.write(text.substr(0, 80));
+  if (batchMode() && batchAnswers().progress) {
+    const std::string_view stage = text.substr(0, text.find_last_not_of(" -") + 1);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(stage.size()), stage.data());
+  }
 }
 
 std::string printerCodeBytes(std::string_view codes) {
@@ -225,10 +238,10 @@ void sendPrinterCodes(Report& r, std::string_view codes) {
   if (!bytes.empty()) r.send(bytes);
 }
 
-void closeOpenReports() {
+void closeOpenReports(std::string_view lastLine) {
   // Copy: closing takes each report off the list.
   const std::vector<Report*> reports = openReports();
-  for (Report* r : reports) r->closeQuietly();
+  for (Report* r : reports) r->closeQuietly(lastLine);
 }
 
 }  // namespace zk

@@ -70,10 +70,14 @@ class Report {
   void open(std::unique_ptr<ReportSink> sink, std::string outputFileName = {});
   bool isOpen() const { return sink_ != nullptr; }
   const std::string& outputFileName() const { return outputFileName_; }
+  // Different for every opening of any report while the program runs, so
+  // writers that add to a report's output can tell one run from the next.
+  long openingNumber() const { return openingNumber_; }
   // Closes the sink; its result goes to checkIo. Nothing happens when closed.
   void close();
-  // Closes without checkIo (program end).
-  void closeQuietly();
+  // Closes without checkIo (program end), after a blank line and `lastLine`
+  // when one is given and the report can still take it.
+  void closeQuietly(std::string_view lastLine = {});
 
   // Report stream only: the bytes as they are; I/O result to checkIo.
   void send(std::string_view bytes);
@@ -89,6 +93,7 @@ class Report {
  private:
   std::unique_ptr<ReportSink> sink_;
   std::string outputFileName_;
+  long openingNumber_ = 0;
   // A write error sent the user back to the main menu, or the user stopped
   // a failing printer: further output is dropped.
   bool failed_ = false;
@@ -126,7 +131,9 @@ std::string printerCodeBytes(std::string_view codes);
 // Sends printerCodeBytes(codes) to the report stream (no echo).
 void sendPrinterCodes(Report& report, std::string_view codes);
 
-// Closes every open report without checkIo (the exit handler's report closer).
-void closeOpenReports();
+// Closes every open report without checkIo (the exit handler's report
+// closer); `lastLine` (when not empty) ends each, e.g. to say the analysis
+// was interrupted.
+void closeOpenReports(std::string_view lastLine = {});
 
 }  // namespace zk

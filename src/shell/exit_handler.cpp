@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/system.h"
+#include "report/date_time_text.h"
 #include "report/report.h"
 #include "tui/colours.h"
 #include "tui/io_check.h"
@@ -147,7 +148,8 @@ void exitHandler(int exitCode, const platform::FaultLocation* fault) {
   }
   normalCursor();
   s.setTextAttr(gStartAttr);
-  closeOpenReports();
+  // A report still open belongs to an analysis the program stopped in.
+  closeOpenReports("Analysis interrupted at - " + currentTimeText());
   // Matrix, tree and data files half-written by a stopped run go; the files
   // they were to replace stay as they were.
   platform::removePendingTemporaries();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/batch_answers.h"
 #include "core/settings.h"
 #include "platform/screen.h"
 
@@ -37,6 +38,26 @@ void toggleErrorColour() {
     s.setTextColor(st.errorColor);
   else
     s.setTextColor(st.textColor);
+  if (!batchMode()) return;
+  // Without a terminal the error messages are kept for standard error.
+  static std::string message;
+  if (s.textColor() == st.errorColor) {
+    message.clear();
+    s.setEcho(&message);
+    return;
+  }
+  s.setEcho(nullptr);
+  std::string line;
+  for (char c : message + '\n') {
+    if (c != '\n' && c != '\r' && c != 7) {
+      line += c;
+      continue;
+    }
+    const auto first = line.find_first_not_of(' ');
+    if (first != std::string::npos)
+      batchAnswers().messages.push_back(line.substr(first, line.find_last_not_of(' ') - first + 1));
+    line.clear();
+  }
 }
 
 void setNormal(int fg, int bg) {

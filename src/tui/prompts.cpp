@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/batch_answers.h"
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "platform/keys.h"
@@ -21,9 +22,31 @@ namespace sc = platform::scan;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The question written before column x of window row y, without the blanks
+// around it.
+std::string questionBefore(int x, int y) {
+  const auto& s = platform::screen();
+  const platform::TextWindow w = s.window();
+  std::string text = s.rowText(w.top + y - 1)
+                         .substr(static_cast<std::size_t>(w.left - 1),
+                                 static_cast<std::size_t>(std::max(x - 1, 0)));
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace
 
 void editLine(std::string& text, int capacity, int x, int y, bool recallAllowed) {
+  if (batchMode()) {
+    auto& s = platform::screen();
+    if (auto answer = batchLineAnswer(questionBefore(x, y)))
+      text = answer->substr(0, static_cast<std::size_t>(capacity));
+    s.gotoXY(x, y);
+    s.write(text.substr(0, static_cast<std::size_t>(std::max(platform::kScreenColumns - x, 0))));
+    s.write('\n');
+    return;
+  }
   LineEditorOptions options;
   options.capacity = capacity;
   options.x = x;
@@ -45,6 +68,11 @@ void askYesNo(bool& answer) {
   const char letter = answer ? 'Y' : 'N';
   const int x = s.whereX(), y = s.whereY();
   const uint8_t attr = s.textAttr();
+  if (batchMode()) {
+    answer = batchYesNoAnswer(questionBefore(x, y));
+    s.write(answer ? "Y\n" : "N\n");
+    return;
+  }
   char key = 0;
   for (;;) {
     s.gotoXY(x, y);
@@ -68,7 +96,7 @@ void pressAnyKey() {
   auto& s = platform::screen();
   s.writeLine();
   s.write("Press any key to continue...");
-  (void)readKey();
+  if (!batchMode()) (void)readKey();
 }
 
 void enterInteger(int& value, int low, int high) {

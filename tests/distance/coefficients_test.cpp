@@ -11,6 +11,7 @@
 
 #include "analyses/distance/coefficient_matrix.h"
 #include "data/matrix_access.h"
+#include "platform/parallel.h"
 
 namespace zk {
 namespace {
@@ -395,7 +396,8 @@ TEST(Coefficients, EveryPairIsHandedOverOnce) {
 
 // Random data sets with zeros, ties, constant rows and (where the kind
 // allows) negative values; the matrix computation must give the plain
-// formula's bits, flags included, whatever the blocking.
+// formula's bits, flags included, whatever the blocking and the number of
+// threads.
 TEST(Coefficients, MatrixComputationEqualsThePlainFormulaBitForBit) {
   const uint32_t seed = 20240612;
   std::mt19937 random(seed);
@@ -425,12 +427,14 @@ TEST(Coefficients, MatrixComputationEqualsThePlainFormulaBitForBit) {
         labels[static_cast<size_t>(r)] = r % 3 == 0 ? "B_" : r % 3 == 1 ? "m_" : "Q";
       const Result plain = plainMatrix(kind, fromObjects(objects), labels);
       for (int64_t workBytes : {int64_t{0}, int64_t{1}, int64_t{8} * m * 9, int64_t{8} * m * 17}) {
+        platform::setThreadCount(workBytes == 0 ? 1 : workBytes == 1 ? 2 : 3);
         const Result fast = computeMatrix(kind, fromObjects(objects), labels, workBytes);
+        platform::setThreadCount(0);
         ASSERT_EQ(
             std::memcmp(fast.cells.data(), plain.cells.data(), fast.cells.size() * sizeof(double)),
             0)
             << coefficientTexts(kind).reportTitle << " M " << m << " N " << n << " budget "
-            << workBytes << " seed " << seed;
+            << workBytes << " seed " << seed << " (threads vary with the budget)";
         ASSERT_EQ(fast.flags.any, plain.flags.any) << coefficientTexts(kind).reportTitle;
         ASSERT_EQ(fast.flags.object, plain.flags.object) << coefficientTexts(kind).reportTitle;
       }

@@ -41,8 +41,10 @@ e2e_wait "Enter output filename: $work/MEADOW.OUT"
 e2e_escape
 e2e_type "meadow_ca.out"
 e2e_keys Enter
+e2e_plot_axes 0  # no scatterplots of the species scores
+e2e_wait "COMPUTING SITE SCORES"
+e2e_plot_axes 0  # nor of the site scores
 e2e_wait "ANALYSIS FINISHED"
-e2e_screen | grep -qF "COMPUTING SITE SCORES" || e2e_fail "no site score status"
 
 [ -f "$work/meadow_ca.out" ] || e2e_fail "no report file"
 if ! sed "s|$work|@DIR@|g" "$work/meadow_ca.out" | cmp -s - "$GOLDEN"; then

@@ -63,3 +63,30 @@ e2e_fail() {
   e2e_screen >&2
   exit 1
 }
+
+# e2e_plot_axes N: answers the scatterplots' "How many axes do you want
+# plotted?" with N (0 plots nothing). Waits for a question whose answer line
+# still shows the default 2, answers, and gives the program a moment to take
+# the answer (the next question may follow at once, so the answered one
+# cannot always be seen).
+e2e_plot_axes() {
+  local end=$((SECONDS + E2E_TIMEOUT)) screen last
+  while :; do
+    screen=$(e2e_screen)
+    last=$(printf '%s\n' "$screen" | grep -F -- "=> " | tail -1 | sed 's/[[:space:]]*$//')
+    if printf '%s\n' "$screen" | grep -qF "How many axes do you want plotted?" &&
+      [ "$last" = "   => 2" ]; then
+      break
+    fi
+    if [ $SECONDS -ge $end ]; then
+      echo "e2e: timed out waiting for the axes question" >&2
+      e2e_screen >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  e2e_keys BSpace
+  e2e_type "$1"
+  e2e_keys Enter
+  sleep 0.5
+}

@@ -53,14 +53,17 @@ run_once() {
   e2e_keys r
   e2e_wait "Enter output filename:"
   e2e_keys Enter  # the default, BOG.OUT
-  e2e_wait "ANALYSIS FINISHED"
-
+  # The work-space message is still on the screen at the first question.
+  e2e_wait "How many axes do you want plotted?"
   if [ -n "$memory" ]; then
     e2e_screen | grep -qF "SETTING UP TEMPORARY FILES..." ||
       e2e_fail "ZELK_MEMORY=$memory did not page through work files"
   elif e2e_screen | grep -qF "SETTING UP TEMPORARY FILES..."; then
     e2e_fail "the run without ZELK_MEMORY used work files"
   fi
+  e2e_plot_axes 0  # no scatterplots of the loadings
+  e2e_plot_axes 0  # nor of the scores (scatterplots.sh draws them)
+  e2e_wait "ANALYSIS FINISHED"
   leftover=$(find "$work" -maxdepth 1 -name '*.tmp')
   [ -z "$leftover" ] || e2e_fail "work files left behind: $leftover"
 

@@ -52,6 +52,7 @@ e2e_wait "Enter output filename:"
 e2e_escape
 e2e_type "ponds_pco.out"
 e2e_keys Enter
+e2e_plot_axes 0  # no scatterplots: the report is the golden one
 e2e_wait "ANALYSIS FINISHED"
 e2e_screen | grep -qF "SCALING EIGENVECTORS" || e2e_fail "no scaling status"
 

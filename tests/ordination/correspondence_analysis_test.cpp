@@ -27,6 +27,8 @@ class CorrespondenceAnalysis : public AnalysisRunTest {
                   "ca");
     settings().outputDestination = 1;  // File
     settings().recomputeDerived();
+    // The tables are tested here; the scatterplots have tests of their own.
+    settings().plotsPerAnalysis = 0;
   }
   std::string analyse(const std::string& file, const std::string& menuKeys,
                       const std::string& report, const std::string& afterRun = "") {

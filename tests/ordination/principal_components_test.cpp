@@ -39,6 +39,8 @@ class PrincipalComponentsRun : public AnalysisRunTest {
                   "090503", "pca");
     settings().outputDestination = 1;  // File
     settings().recomputeDerived();
+    // The tables are tested here; the scatterplots have tests of their own.
+    settings().plotsPerAnalysis = 0;
     fs::copy_file(ZK_FIXTURE_DIR "/BOG.ZKS", dir / "BOG.ZKS");
     // The plot symbols of the PLOT column, as start-up makes them: A-Z, a-z, ...
     int k = 0;

@@ -25,6 +25,8 @@ class PrincipalCoordinates : public AnalysisRunTest {
                   "090503", "pco");
     settings().outputDestination = 1;  // File
     settings().recomputeDerived();
+    // The tables are tested here; the scatterplots have tests of their own.
+    settings().plotsPerAnalysis = 0;
   }
   // Runs the analysis on `file` with `menuKeys` before Run, the report
   // going to `report`; returns the report with the directory as @DIR@.

@@ -90,6 +90,14 @@ bool AnalysisRun::prepareWorkSpace(int rows, int columns, int objects) {
 
 bool AnalysisRun::inMemory() const { return fitsInMemory; }
 
+int64_t AnalysisRun::spareBytes() const {
+  const uint64_t free = space_.freeMemory;
+  if (!inMemory()) return static_cast<int64_t>(free / 4);
+  const int64_t left = static_cast<int64_t>(free) -
+                       workSpaceNeed(space_.geometry.pageBytes, space_.parameters.pagesCounted);
+  return left > 0 ? left : 1;
+}
+
 BigArray& AnalysisRun::createArray(int slot, int pagesDown, int pagesAcross, int64_t budget) {
   const PageGeometry& g = space_.geometry;
   BigArrayHandle& handle = arrays_[static_cast<std::size_t>(slot)];

@@ -87,6 +87,10 @@ class AnalysisRun {
   // The memory budget of one array when the budget is shared `shares` ways.
   [[nodiscard]] int64_t budget(int shares) const { return space_.budget(shares); }
   [[nodiscard]] int64_t budget() const { return space_.budget(); }
+  // Memory for an analysis's working buffers beside its arrays (blocks of
+  // objects, packed panels): what the arrays leave when they fit in memory,
+  // else a quarter of the free memory; at least 1 byte.
+  [[nodiscard]] int64_t spareBytes() const;
 
   // Work-file slots 0..3 (a..d). create: pagesDown x pagesAcross pages of the
   // geometry's side, in the slot's work file. dispose: with or without

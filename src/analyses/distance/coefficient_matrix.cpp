@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analyses/distance/coefficients_internal.h"
+#include "platform/parallel.h"
 
 namespace zk {
 
@@ -341,28 +342,52 @@ class MatrixRun {
     for (int j = firstObject; j < firstObject + count; ++j) progress_(j);
   }
 
+  // The sums of one panel of first objects with one of second objects.
+  struct Tile {
+    double out[2][kPanel][kPanel] = {};
+  };
+
+  // The sums of a strip of panel rows are computed side by side, each panel
+  // row wholly by one thread and each tile summed as on a single thread; the
+  // values are then finished and stored here, in order, on this thread.
   template <class Op>
   void tiles(const Op& op, const Block& a, const Block& b, bool same) {
     const int rows = static_cast<int>(rowsUsed_.size());
     const size_t panelSize = static_cast<size_t>(rows) * kPanel;
-    double out[2][kPanel][kPanel] = {};
-    for (int pj = 0; pj < a.panels; ++pj) {
-      const int jFirst = a.first + pj * kPanel;
-      const int jCount = std::min(kPanel, a.count - pj * kPanel);
-      announce(jFirst, jCount);
-      const double* jp = a.firstSide.data() + static_cast<size_t>(pj) * panelSize;
-      for (int pk = same ? pj : 0; pk < b.panels; ++pk) {
-        const double* kp = b.second() + static_cast<size_t>(pk) * panelSize;
-        panelSums(op, jp, kp, rows, out);
-        const int kFirst = b.first + pk * kPanel;
-        const int kCount = std::min(kPanel, b.count - pk * kPanel);
-        for (int tj = 0; tj < jCount; ++tj) {
-          for (int tk = 0; tk < kCount; ++tk) {
-            const int j = jFirst + tj;
-            const int k = kFirst + tk;
-            if (k < j) continue;
-            store_(j, k, finish(out[0][tj][tk], out[1][tj][tk], j, k));
-          }
+    const int strip = 2 * platform::threadCount();
+    std::vector<std::vector<Tile>> sums(static_cast<size_t>(strip));
+    for (int p0 = 0; p0 < a.panels; p0 += strip) {
+      const int count = std::min(strip, a.panels - p0);
+      platform::parallelFor(count, [&](int i) {
+        const int pj = p0 + i;
+        const int firstK = same ? pj : 0;
+        std::vector<Tile>& row = sums[static_cast<size_t>(i)];
+        row.assign(static_cast<size_t>(b.panels - firstK), Tile{});
+        const double* jp = a.firstSide.data() + static_cast<size_t>(pj) * panelSize;
+        for (int pk = firstK; pk < b.panels; ++pk) {
+          const double* kp = b.second() + static_cast<size_t>(pk) * panelSize;
+          panelSums(op, jp, kp, rows, row[static_cast<size_t>(pk - firstK)].out);
+        }
+      });
+      for (int i = 0; i < count; ++i) store(a, b, same, p0 + i, sums[static_cast<size_t>(i)]);
+    }
+  }
+
+  void store(const Block& a, const Block& b, bool same, int pj, const std::vector<Tile>& row) {
+    const int jFirst = a.first + pj * kPanel;
+    const int jCount = std::min(kPanel, a.count - pj * kPanel);
+    announce(jFirst, jCount);
+    const int firstK = same ? pj : 0;
+    for (int pk = firstK; pk < b.panels; ++pk) {
+      const auto& out = row[static_cast<size_t>(pk - firstK)].out;
+      const int kFirst = b.first + pk * kPanel;
+      const int kCount = std::min(kPanel, b.count - pk * kPanel);
+      for (int tj = 0; tj < jCount; ++tj) {
+        for (int tk = 0; tk < kCount; ++tk) {
+          const int j = jFirst + tj;
+          const int k = kFirst + tk;
+          if (k < j) continue;
+          store_(j, k, finish(out[0][tj][tk], out[1][tj][tk], j, k));
         }
       }
     }

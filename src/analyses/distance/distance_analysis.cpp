@@ -48,20 +48,10 @@ struct Arrays {
   BigArray* result;  // N x N, work file 1
 };
 
-// Memory for the computation's blocks of objects: what the arrays leave
-// when they fit in memory, else a quarter of the free memory.
-int64_t blockBytes(const WorkSpace& space) {
-  const uint64_t free = space.freeMemory;
-  if (!fitsInMemory) return static_cast<int64_t>(free / 4);
-  const int64_t need = workSpaceNeed(space.geometry.pageBytes, space.parameters.pagesCounted);
-  const int64_t left = static_cast<int64_t>(free) - need;
-  return left > 0 ? left : 1;
-}
-
 // Steps after a successful read: preparation, the pair loop, the printed
 // matrix and the note about cells that could not be calculated.
 void computeAndPrint(Report& report, Arrays& arrays, const DataSet& dataSet, CoefficientKind kind,
-                     NotComputableFlags& flags, const WorkSpace& space) {
+                     NotComputableFlags& flags, int64_t blockBytes) {
   const Settings& st = settings();
   const int m = dataSet.rows, n = dataSet.columns;
   flags.clear(n);
@@ -83,7 +73,7 @@ void computeAndPrint(Report& report, Arrays& arrays, const DataSet& dataSet, Coe
         putElement(result, k, j, value);
         putElement(result, j, k, value);
       },
-      [](int j) { showColumnAt(15, j); }, blockBytes(space)));
+      [](int j) { showColumnAt(15, j); }, blockBytes));
 
   if (st.printResultsMatrix) {
     showStatus("PRINTING OUT RESULTS MATRIX...");
@@ -119,7 +109,7 @@ void runDistanceAnalysis() {
 
   NotComputableFlags flags;
   if (run.readRawData(0)) {
-    computeAndPrint(run.report(), arrays, dataSet, kind, flags, run.workSpace());
+    computeAndPrint(run.report(), arrays, dataSet, kind, flags, run.spareBytes());
     if (runState().proceed && matrixFile) {
       BigArray& result = *arrays.result;
       MatrixFileContent content;

@@ -8,6 +8,7 @@
 #include "analyses/ordination/eigenvalue_table.h"
 #include "analyses/ordination/ordination_state.h"
 #include "analyses/ordination/ordination_steps.h"
+#include "analyses/ordination/scatterplots.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "data/data_reader.h"
@@ -23,15 +24,6 @@
 namespace zk {
 
 namespace {
-
-// A table of axes (scores, coordinates): results width, columns in axis
-// order, the PLOT column when the results are graphed.
-TableOptions axisTable(std::string title) {
-  TableOptions t = resultsTable(std::move(title));
-  t.axisOrder = true;
-  t.plot = settings().graphResults;
-  return t;
-}
 
 // Work-file slots: a holds X and later V, b Xt, c C and later S, d X0.
 constexpr int kSlotX = 0, kSlotXt = 1, kSlotC = 2, kSlotX0 = 3;
@@ -58,14 +50,6 @@ AnalyticalDefaults makeDefaults() {
                                  [] { return accuracyText(settings().eigenTolerance); },
                                  enterTolerance, kHelpCaAccuracy, false});
   return d;
-}
-
-// SCATTERPLOTS: the call point of drawScatterplots (the scatterplots of the
-// scores on the graphics screen or in the report). Nothing is drawn until
-// the scatterplots exist.
-void drawScoreScatterplots(Report& report, BigArray& scores, const std::vector<std::string>& labels,
-                           int points, int axes, bool breakPageAfter) {
-  (void)report, (void)scores, (void)labels, (void)points, (void)axes, (void)breakPageAfter;
 }
 
 // The screen message of a total that makes the ordination impossible (not
@@ -196,7 +180,7 @@ class CorrespondenceRun {
         axisTable("SPECIES SCORES "));
     writeEqualScoresNote(report(), equal);
     if (st.graphResults && runState().proceed)
-      drawScoreScatterplots(report(), v, data().rowLabels, m, state.axesKept, true);
+      drawScatterplots(v, data().rowLabels, m, state.axesKept, true, report());
   }
 
   void siteScores() {
@@ -227,8 +211,7 @@ class CorrespondenceRun {
         axisTable("SITE SCORES "));
     writeEqualScoresNote(report(), equal);
     if (st.graphResults && runState().proceed)
-      drawScoreScatterplots(report(), s, data().columnLabels, n, state.axesKept,
-                            st.printSortedData);
+      drawScatterplots(s, data().columnLabels, n, state.axesKept, st.printSortedData, report());
     if (weighting_ == CaWeighting::None && runState().proceed)
       writeCanonicalCorrelations(report(), state);
   }

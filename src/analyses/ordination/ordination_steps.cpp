@@ -52,6 +52,15 @@ void projectOnAxes(Report& report, BigArray& rows, BigArray& axes, BigArray& pro
       [&](int row) { line.show(rowProgressText(label, row)); }, workBytes);
 }
 
+// A table of axes (scores, coordinates): results width, columns in axis
+// order, the PLOT column when the results are graphed.
+TableOptions axisTable(std::string title) {
+  TableOptions t = resultsTable(std::move(title));
+  t.axisOrder = true;
+  t.plot = settings().graphResults;
+  return t;
+}
+
 const std::vector<std::string>& axisLabels(int count) {
   std::vector<std::string>& labels = runState().axisLabels;
   while (static_cast<int>(labels.size()) < count)

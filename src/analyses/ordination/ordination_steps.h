@@ -10,6 +10,7 @@
 #include "analyses/ordination/ordination_state.h"
 #include "analyses/ordination/projection.h"
 #include "report/report.h"
+#include "report/table_printer.h"
 #include "store/big_array.h"
 
 namespace zk {
@@ -50,5 +51,10 @@ void projectOnAxes(Report& report, BigArray& rows, BigArray& axes, BigArray& pro
 // The axis labels of the program's label table ("AXIS 1", "AXIS 2", ...),
 // grown to at least `count` entries.
 const std::vector<std::string>& axisLabels(int count);
+
+// A table of axes (loadings, scores, coordinates): results width and
+// decimals, columns in axis order, the PLOT column when the results are
+// graphed (Settings.graphResults).
+[[nodiscard]] TableOptions axisTable(std::string title);
 
 }  // namespace zk

@@ -12,6 +12,7 @@
 #include "analyses/ordination/ordination_steps.h"
 #include "analyses/ordination/principal_components_steps.h"
 #include "analyses/ordination/projection.h"
+#include "analyses/ordination/scatterplots.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "data/data_reader.h"
@@ -57,29 +58,6 @@ AnalyticalDefaults makePrincipalComponentsDefaults() {
   return d;
 }
 
-// ---------------------------------------------------------------------------
-// SCATTERPLOT CALL POINT. The scatterplots of the loadings and of the scores
-// are drawn here once the scatterplot module joins the program; until then
-// this draws nothing. Arguments as the scatterplots take them: the array of
-// points by axes, the points' labels, the number of points, the axes kept,
-// and whether a page break follows the plots in the report.
-void drawScatterplots(Report& report, BigArray& points, const std::vector<std::string>& labels,
-                      int pointCount, int axesKept, bool breakPageAfter) {
-  (void)report, (void)points, (void)labels, (void)pointCount, (void)axesKept, (void)breakPageAfter;
-}
-// ---------------------------------------------------------------------------
-
-// Memory for the packed buffers of the products and the loadings: what the
-// arrays leave when they fit in memory, else a quarter of the free memory.
-int64_t productBytes(const AnalysisRun& run) {
-  const WorkSpace& space = run.workSpace();
-  const uint64_t free = space.freeMemory;
-  if (!run.inMemory()) return static_cast<int64_t>(free / 4);
-  const int64_t left = static_cast<int64_t>(free) -
-                       workSpaceNeed(space.geometry.pageBytes, space.parameters.pagesCounted);
-  return std::max<int64_t>(left, 1);
-}
-
 // The budget of an array that must keep `slots` page slots, as the store
 // charges it.
 int64_t slotsBudget(int slots, int totalPages, int pageBytes) {
@@ -103,7 +81,7 @@ class PrincipalComponents {
         report_(run.report()),
         data_(run.data()),
         g_(run.geometry()),
-        workBytes_(productBytes(run)) {}
+        workBytes_(run.spareBytes()) {}
 
   // X, C and Xt as the work space says.
   void createArrays() {
@@ -210,14 +188,12 @@ class PrincipalComponents {
         *m_.v, m, columns, [&line](int a) { line.show("Row " + std::to_string(a)); }, workBytes_);
     axes_ = std::min(state.axesKept, m);
     BigArray& v = *m_.v;
-    TableOptions table = resultsTable("EIGENVECTORS (COMPONENT LOADINGS)");
-    table.axisOrder = true;
-    table.plot = st.graphResults;
+    const TableOptions table = axisTable("EIGENVECTORS (COMPONENT LOADINGS)");
     printMatrix(
         report_, axisLabels(axes_), data_.rowLabels,
         [&v](int r, int k) { return getElement(v, r, k); }, axes_, m, table);
     if (runState().proceed && st.graphResults)
-      drawScatterplots(report_, v, data_.rowLabels, m, state.axesKept, true);
+      drawScatterplots(v, data_.rowLabels, m, state.axesKept, true, report_);
   }
 
   void scores() {
@@ -238,15 +214,13 @@ class PrincipalComponents {
     projectOnAxes(report_, *m_.xt, *m_.v, *m_.s, n, m, m, "Column", ordinationState().axesKept,
                   workBytes_);
     BigArray& s = *m_.s;
-    TableOptions table = resultsTable("PRINCIPAL COMPONENT SCORES ");
-    table.axisOrder = true;
-    table.plot = st.graphResults;
+    const TableOptions table = axisTable("PRINCIPAL COMPONENT SCORES ");
     printMatrix(
         report_, axisLabels(axes_), data_.columnLabels,
         [&s](int r, int k) { return getElement(s, r, k); }, axes_, n, table);
     if (runState().proceed && st.graphResults)
-      drawScatterplots(report_, s, data_.columnLabels, n, ordinationState().axesKept,
-                       st.printSortedData);
+      drawScatterplots(s, data_.columnLabels, n, ordinationState().axesKept, st.printSortedData,
+                       report_);
   }
 
   void sortedData() {

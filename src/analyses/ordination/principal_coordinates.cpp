@@ -7,6 +7,7 @@
 #include "analyses/ordination/ordination_state.h"
 #include "analyses/ordination/ordination_steps.h"
 #include "analyses/ordination/principal_coordinates_steps.h"
+#include "analyses/ordination/scatterplots.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "report/report.h"
@@ -16,15 +17,6 @@
 namespace zk {
 
 namespace {
-
-// A table of axes (scores, coordinates): results width, columns in axis
-// order, the PLOT column when the results are graphed.
-TableOptions axisTable(std::string title) {
-  TableOptions t = resultsTable(std::move(title));
-  t.axisOrder = true;
-  t.plot = settings().graphResults;
-  return t;
-}
 
 AnalyticalDefaults makeDefaults() {
   AnalyticalDefaults d;
@@ -42,15 +34,6 @@ AnalyticalDefaults makeDefaults() {
                                  [] { return accuracyText(settings().eigenTolerance); },
                                  enterTolerance, kHelpPcoAccuracy, false});
   return d;
-}
-
-// SCATTERPLOTS: the call point of drawScatterplots (the scatterplots of the
-// coordinates on the graphics screen or in the report). Nothing is drawn
-// until the scatterplots exist.
-void drawCoordinateScatterplots(Report& report, BigArray& scores,
-                                const std::vector<std::string>& labels, int points, int axes,
-                                bool breakPageAfter) {
-  (void)report, (void)scores, (void)labels, (void)points, (void)axes, (void)breakPageAfter;
 }
 
 // Centring, eigenanalysis and coordinates of the n x n matrix in `d`, the
@@ -100,7 +83,7 @@ void computeCoordinates(AnalysisRun& run, BigArray& d, BigArray& v) {
       [&v](int r, int c) { return getElement(v, r, c); }, state.axesKept, n,
       axisTable("EIGENVECTORS (PRINCIPAL COORDINATES)"));
   if (st.graphResults && runState().proceed)
-    drawCoordinateScatterplots(report, v, data.rowLabels, n, state.axesKept, false);
+    drawScatterplots(v, data.rowLabels, n, state.axesKept, false, report);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// The parallel loops of the analyses. Every index of a loop is computed by
+// exactly one thread, start to end, in the order a single thread would use,
+// so results are the same bits for every thread count.
+//
+// The thread count is ZELK_THREADS when set (at least 1), else the machine's
+// cores. Work handed to the threads must not touch the screen, files or
+// paged arrays: the caller gathers results and does those on its own thread.
+#pragma once
+#include <functional>
+
+namespace platform {
+
+// Threads the parallel loops use.
+[[nodiscard]] int threadCount();
+// Tests: a fixed count instead of ZELK_THREADS and the cores (0: back to those).
+void setThreadCount(int count);
+
+// Calls body(i) for i = 0 .. count - 1, index i on thread i mod threads;
+// returns when all are done. One thread (or count < 2) runs them in order here.
+void parallelFor(int count, const std::function<void(int)>& body);
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Analyses from the command line, as a batch job runs them: no terminal,
+# standard input at its end. Distances of the pond data, a cluster analysis
+# of the matrix they give, and KLADOS drawing the tree; then bad usage (2)
+# and a missing input (1).
+# Usage: command_line.sh ZELKSHAR KLADOS EXAMPLES_DIR
+set -u
+zelkshar=$1 klados=$2 examples=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$examples/POND.ZKS" "$examples/klados/PARMFILE.KLD" "$work/"
+cd "$work" || exit 1
+export ZELK="$work"  # no ZELK.CNF: the settings of a fresh installation
+fail() { echo "command_line.sh: $*"; exit 1; }
+
+"$zelkshar" distance POND.ZKS --coefficient squared-euclidean --matrix-format lower-diag \
+  -o pond.out --matrix pond.zkd </dev/null 2>err.txt || fail "distance: exit $? $(cat err.txt)"
+[ -s pond.out ] && [ -s pond.zkd ] || fail "distance wrote no report or matrix"
+head -1 pond.zkd | grep -q -- '- SEUCLID$' || fail "matrix title: $(head -1 pond.zkd)"
+[ ! -s err.txt ] || fail "distance said something: $(cat err.txt)"
+
+"$zelkshar" cluster pond.zkd --matrix-format lower-diag --method minimum-variance \
+  -o cluster.out --tree pond.kld --order pond.ord </dev/null 2>err.txt ||
+  fail "cluster: exit $? $(cat err.txt)"
+[ -s pond.kld ] && [ -s pond.ord ] || fail "cluster wrote no tree or order file"
+grep -q "MINIMUM VARIANCE" cluster.out || fail "cluster report: $(head -30 cluster.out)"
+
+"$klados" pond.kld PARMFILE.KLD pond.ps </dev/null >klados.txt 2>&1 ||
+  fail "klados: exit $? $(cat klados.txt)"
+head -1 pond.ps | grep -q '^%!PS-Adobe-3.0' || fail "no PostScript from klados"
+
+"$zelkshar" distance POND.ZKS --coefficient kulczynski </dev/null 2>err.txt
+status=$?
+[ $status -eq 2 ] || fail "bad value: exit $status"
+[ "$(wc -l <err.txt)" -eq 1 ] || fail "bad value: $(cat err.txt)"
+
+"$zelkshar" diversity NOSUCH.ZKS </dev/null 2>err.txt
+status=$?
+[ $status -eq 1 ] || fail "missing input: exit $status"
+grep -q "NOSUCH.ZKS not found" err.txt || fail "missing input: $(cat err.txt)"
+
+"$zelkshar" distance POND.ZKS -o pond.out --matrix pond.zkd </dev/null 2>err.txt
+[ $? -eq 1 ] || fail "existing files overwritten without --force"
+grep -q -- "--force" err.txt || fail "overwrite: $(cat err.txt)"
+ls ./*.tmp >/dev/null 2>&1 && fail "work files left"
+echo "command_line.sh: ok"
