@@ -13,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream out;
   klados::Console console(keys, out, false);
   klados::PlotParameters p = klados::defaultParameters();
-  const klados::ScreenProber probe = [](char) {
-    return klados::ScreenProbe{true, 639, 479, ""};
-  };
+  const klados::ScreenProber probe = [](char) { return klados::ScreenProbe{true, 639, 479, ""}; };
   (void)klados::readParameters(in, p, console, probe);
   return 0;
 }
