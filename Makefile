@@ -4,7 +4,7 @@ GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Un
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all setup configure build run plot test bench clean
+.PHONY: all setup configure build run plot test bench fuzz clean
 
 all: build
 
@@ -42,5 +42,11 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b" || true; done
 
+# libFuzzer harnesses (clang, ASan + UBSan) in build-fuzz, each run for
+# FUZZ_TIME seconds (default 60) on a corpus seeded from the tests.
+fuzz:
+	@bash scripts/setup.sh fuzz
+	FUZZ_TIME=$${FUZZ_TIME:-60} bash scripts/fuzz.sh
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,17 @@ int main(int argc, char** argv) {
   const bool terminalInput = platform::stdinIsTerminal();
   klados::Console console(std::cin, std::cout, gColour, !terminalInput);
   console.setTerminalInput(terminalInput);
-  klados::DrawingBackend backend(platform::graphicsScreen());
-  int code = klados::runKlados(options, console, backend);
+  int code = klados::kExitStopped;
+  try {
+    klados::DrawingBackend backend(platform::graphicsScreen());
+    code = klados::runKlados(options, console, backend);
+  } catch (const std::bad_alloc&) {
+    // The run catches its own; this is the last resort.
+    klados::removeUndrawnDestination();
+    console.line(" ERROR: Not enough memory");
+    console.line(" EXECUTION TERMINATED");
+    code = klados::kExitStopped;
+  }
   console.finish();
   return code;
 }

@@ -5,6 +5,8 @@ set -u
 need_cmds=(cmake g++ tmux)
 pkgs=(cmake g++ ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
       libbenchmark-dev libsdl2-dev libcairo2-dev tmux ghostscript clang-format)
+# `scripts/setup.sh fuzz` (make fuzz): also clang with its libFuzzer runtime.
+if [ "${1:-}" = fuzz ]; then pkgs+=(clang); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include <climits>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -39,6 +40,9 @@ struct Field {
   std::string* text = nullptr;
   int16_t* integer = nullptr;
   uint8_t* code = nullptr;
+  // Codes whose every value is checked: the values that mean something (other
+  // codes keep the low eight bits of any number).
+  long lowest = LONG_MIN, highest = LONG_MAX;
   double* real = nullptr;
   bool* boolean = nullptr;
 };
@@ -54,9 +58,11 @@ Field integer(int16_t& v) {
   f.integer = &v;
   return f;
 }
-Field code(uint8_t& v) {
+Field code(uint8_t& v, long lowest = LONG_MIN, long highest = LONG_MAX) {
   Field f{Kind::Code};
   f.code = &v;
+  f.lowest = lowest;
+  f.highest = highest;
   return f;
 }
 Field real(double& v) {
@@ -100,7 +106,7 @@ void walkFields(Settings& s, Visit&& visit) {
                                         integer(s.plotsPerAnalysis),
                                         code(s.transform),
                                         code(s.caWeighting),
-                                        code(s.outputDestination),
+                                        code(s.outputDestination, 1, 5),
                                         code(s.coefficient),
                                         code(s.matrixFormat),
                                         code(s.clusterMethod),
@@ -167,7 +173,10 @@ SettingsReadResult readSettingsFrom(std::istream& in, Settings& s) {
       case Kind::Integer:
       case Kind::Code: {
         long v = 0;
-        if (!parseSettingsInteger(line, v)) {
+        // A code no menu offers (an output destination outside 1-5) is as
+        // bad as no number at all.
+        if (!parseSettingsInteger(line, v) ||
+            (f.kind == Kind::Code && (v < f.lowest || v > f.highest))) {
           result = SettingsReadResult{false, lineNo, platform::io::BadNumber};
           return false;
         }

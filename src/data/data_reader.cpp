@@ -14,6 +14,7 @@
 #include "report/table_printer.h"
 #include "report/title_box.h"
 #include "store/big_array.h"
+#include "store/work_space.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
 #include "tui/io_check.h"
@@ -24,7 +25,6 @@ namespace zk {
 namespace {
 
 // Number tokens are collected up to this length; longer ones are not numbers.
-constexpr size_t kNumberCapacity = 256;
 // The first line shown when a file has no header.
 constexpr size_t kFirstLineShown = 80;
 
@@ -354,13 +354,15 @@ bool moreData(Scanner& in, Report* report) {
   return false;
 }
 
-// The next body token as a number. On failure the error is shown (the token
-// cut to 20 characters) and false returned.
+// The next body token as a number: like every token it keeps its first 20
+// characters (the rest is read and dropped). On failure the error is shown
+// and false returned.
 bool nextNumber(Scanner& in, double& value, bool matrix) {
-  char buffer[kNumberCapacity];
-  const size_t n = in.collectToken(buffer, kNumberCapacity);
-  if (n <= kNumberCapacity && parseDataNumber(std::string_view(buffer, n), value)) return true;
-  numericFormatError(std::string_view(buffer, std::min<size_t>(n, kMaxTokenLength)), matrix);
+  char buffer[kMaxTokenLength];
+  const size_t n = in.collectToken(buffer, kMaxTokenLength);
+  const std::string_view token(buffer, std::min<size_t>(n, kMaxTokenLength));
+  if (parseDataNumber(token, value)) return true;
+  numericFormatError(token, matrix);
   return false;
 }
 
@@ -640,7 +642,25 @@ bool openAnalysisData(DataSet& data) {
   openInputFile();
   if (!runState().proceed) return false;
   parseDataHeader(data);
-  return runState().proceed;
+  if (!runState().proceed) return false;
+  // A header (or the counts typed for a file without one) asking for more
+  // than the matrix store holds is refused now, before the defaults menu
+  // opens a report or anything else is made. Either orientation will do
+  // here: the transposition is chosen in the menu, and the work-space set-up
+  // checks the one chosen.
+  const int analysisCode = runState().currentAnalysis;
+  const StoreLimitCheck asRead =
+      checkStoreLimits(analysisCode, computePageGeometry(data.rows, data.columns, false));
+  const StoreLimitCheck transposed =
+      checkStoreLimits(analysisCode, computePageGeometry(data.rows, data.columns, true));
+  if (asRead.fits || transposed.fits) return true;
+  const std::string asked =
+      isMatrixKind(analysisCode)
+          ? std::to_string(data.objects) + " objects"
+          : std::to_string(data.rows) + " rows x " + std::to_string(data.columns) + " columns";
+  headerError({"The header asks for " + asked + ", more than an analysis can hold:",
+               "  it would need " + storeLimitLine(asRead)});
+  return false;
 }
 
 }  // namespace zk

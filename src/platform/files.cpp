@@ -144,6 +144,11 @@ bool isRegularFile(const std::string& path) {
   return statOf(path, st) && S_ISREG(st.st_mode);
 }
 
+bool isSpecialFile(const std::string& path) {
+  struct stat st {};
+  return statOf(path, st) && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 bool isDirectory(const std::string& path) {
   struct stat st {};
   return statOf(path, st) && S_ISDIR(st.st_mode);
@@ -324,9 +329,20 @@ OutputFile::~OutputFile() { close(); }
 
 int OutputFile::create(const std::string& path) {
   close();
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Not blocking, so that a FIFO without a reader cannot hold the program
+  // in open(); a FIFO is never written (the prompts refuse devices too).
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   // With O_CREAT a missing entry can only be a missing directory.
-  if (fd < 0) return errno == ENOENT ? io::PathNotFound : openFailure(path, errno);
+  if (fd < 0) {
+    if (errno == ENXIO) return io::AccessDenied;  // a FIFO nobody reads
+    return errno == ENOENT ? io::PathNotFound : openFailure(path, errno);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    ::close(fd);
+    return io::AccessDenied;
+  }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   path_ = path;
   len_ = 0;

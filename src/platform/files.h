@@ -46,6 +46,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // An ordinary file (symbolic links followed), not a directory or device.
 bool isRegularFile(const std::string& path);
+// True when `path` exists (links followed) and is neither a regular file nor
+// a directory: a FIFO, a device or a socket, which an output file must never
+// be (opening a FIFO for writing waits for a reader).
+bool isSpecialFile(const std::string& path);
 bool isDirectory(const std::string& path);
 // An existing directory that this process may create files in.
 bool isWritableDirectory(const std::string& path);
@@ -155,7 +159,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Creates `path` (an existing file is truncated). I/O result: 0, 3 missing
-  // directory, 5 no permission, 150 read-only file system, 101 disk full.
+  // directory, 5 no permission (also for a FIFO or socket, which is never
+  // opened for writing), 150 read-only file system, 101 disk full.
   [[nodiscard]] int create(const std::string& path);
   // Creates a temporary file in the directory of `path` for writing; close()
   // renames it over `path`. I/O results as for create.

@@ -1,5 +1,7 @@
 #include "platform/printer.h"
 
+#include <sys/wait.h>
+
 #include <csignal>
 #include <cstdlib>
 
@@ -48,8 +50,10 @@ int Printer::close() {
   if (file_ == nullptr) return io::Ok;
   int rc = 0;
   if (isPipe_) {
+    // A print command that fails (exits non-zero or is killed) is a write
+    // fault like a failed write.
     const int status = ::pclose(file_);
-    rc = (status == -1) ? -1 : 0;
+    rc = (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ? -1 : 0;
   } else {
     rc = std::fclose(file_);
   }

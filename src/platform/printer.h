@@ -31,7 +31,8 @@ class Printer {
   // Sends the bytes as they are. Returns the I/O result: 0, or 160 when the
   // destination cannot be opened or the write fails.
   [[nodiscard]] int write(std::string_view bytes);
-  // Flushes and closes (waits for a command to finish). Returns 0 or 160.
+  // Flushes and closes (waits for a command to finish). Returns 0, or 160
+  // when that fails or the command exits with a status other than 0.
   int close();
   bool isOpen() const { return file_ != nullptr; }
 

@@ -89,13 +89,15 @@ void DeviceDriver::writeLine(std::string_view text) {
 }
 
 int DeviceDriver::ioResult() const {
+  if (printerFault_ != 0) return printerFault_;
   if (routes_.destination != nullptr && !*routes_.destination) return platform::io::DiskFull;
   return platform::io::Ok;
 }
 
 void DeviceDriver::sendToPrinter(std::string_view bytes) {
   if (p_.printerService) {
-    if (routes_.printer != nullptr) (void)routes_.printer->write(bytes);
+    if (routes_.printer != nullptr && printerFault_ == 0)
+      printerFault_ = routes_.printer->write(bytes);
   } else {
     write(bytes);
   }

@@ -74,11 +74,13 @@ class DeviceDriver : public Pen {
   // The printer's end codes or the device's end step (device 4 waits for a
   // key and returns to text mode).
   void endDevice();
-  // Raw printer bytes: through the printer with "BI" Y (its status is not
-  // looked at), else into the destination stream as they are.
+  // Raw printer bytes: through the printer with "BI" Y, else into the
+  // destination stream as they are. After a failed printer write nothing
+  // more is sent; ioResult() reports it.
   void sendToPrinter(std::string_view bytes);
 
-  // 0, or the I/O result of a failed write to the destination stream.
+  // 0, or the I/O result of the first failed printer write or of a failed
+  // write to the destination stream.
   [[nodiscard]] int ioResult() const;
 
  private:
@@ -94,6 +96,7 @@ class DeviceDriver : public Pen {
   const PlotParameters& p_;
   const TreeExtent& extent_;
   DeviceRoutes routes_;
+  int printerFault_ = 0;  // the first failed printer write
   // Per-tree device state.
   long long lastX_ = 0, lastY_ = 0;  // devices 0, 4, 7: last (rounded / screen) position
   int lastHiX_ = -1, lastLoX_ = -1, lastHiY_ = -1, lastLoY_ = -1;  // device 1

@@ -148,6 +148,13 @@ int DrawingBackend::drawTree(PlotTree& tree, const PlotParameters& p, const Dest
   routes.screen = &screen_;
   routes.board = &board_;
   routes.postScript = &postScript_;
+  if (p.printerSelected) {
+    // A page of more dots than any printer has would run for ever.
+    if (const std::string refusal = rasterPageRefusal(p); !refusal.empty()) {
+      console.line(refusal);
+      return kStopRun;
+    }
+  }
   DeviceDriver device(p, tree.extent, routes);
   if (const int rc = device.startDevice(); rc != 0) return rc;
   const StrokeFont* font = fontLoaded_ ? &font_ : nullptr;
@@ -160,14 +167,17 @@ int DrawingBackend::drawTree(PlotTree& tree, const PlotParameters& p, const Dest
     if (font != nullptr && tree.hasLabels) drawLabels(tree, p, *font, device);
   }
   device.endDevice();
-  if (p.printerSelected && p.printerService) (void)printer_.close();
+  // The printer's write results and, for a command, its exit status.
+  int printerResult = 0;
+  if (p.printerSelected && p.printerService) printerResult = printer_.close();
   if (board_.failed()) {
     console.line(" ERROR: Cannot write the graphics board's commands to \"" + board_.fileName() +
                  "\"");
     return kStopRun;
   }
   if (destination != nullptr) destination->flush();
-  return device.ioResult();
+  if (const int rc = device.ioResult(); rc != 0) return rc;
+  return printerResult;
 }
 
 }  // namespace klados

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "platform/files.h"
@@ -32,10 +33,15 @@ std::string upperCase(std::string text) {
   return text;
 }
 
-// Opens `path` for reading when it names a readable file that is not a directory.
+// Parameter and font files are small; a larger one is not read.
+constexpr off_t kMaxSmallFile = 1 << 20;
+
+// Opens `path` for reading when it names a readable regular file: a
+// directory, a FIFO or a device is not a file to read (a FIFO would wait for
+// a writer, a device might never end).
 std::unique_ptr<std::ifstream> openFile(const std::string& path) {
-  std::error_code ec;
-  if (path.empty() || fs::is_directory(path, ec)) return nullptr;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!in->is_open()) return nullptr;
   return in;
@@ -82,6 +88,24 @@ void removeIfEmpty(const char* name) {
   if (::stat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) ::unlink(name);
 }
 
+// True when `a` and `b` name one existing file (the same path, a link, or
+// another name of the same inode).
+bool sameExistingFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// False, after saying so, when the file `name` is larger than a parameter
+// or font file can sensibly be.
+bool smallEnough(Console& console, const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || st.st_size <= kMaxSmallFile) return true;
+  console.line(" ERROR: File \"" + upperCase(name) + "\" is larger than 1 MB; not read");
+  return false;
+}
+
 void cannotFind(Console& console, const std::string& name) {
   console.line(" Cannot find file \"" + upperCase(name) + "\"");
 }
@@ -92,7 +116,15 @@ class Run {
       : options_(options), console_(console), backend_(backend) {}
 
   int execute() {
-    int code = steps();
+    int code = kFailed;
+    try {
+      code = steps();
+    } catch (const std::bad_alloc&) {
+      // A tree or table larger than memory: the run ends in its own words
+      // and cleans up as after any other failure.
+      console_.line(" ERROR: Not enough memory");
+      code = kFailed;
+    }
     if (userBreak()) code = kExitUserBreak;
     if (const int rc = backend_.endRun(code != kExitUserBreak); rc != 0) {
       console_.ioError(rc, picturePath_);
@@ -141,6 +173,7 @@ class Run {
     parameterFile_.reset();
     if (read.ioResult != 0) {
       console_.ioError(read.ioResult, parameterName_, read.line, read.token);
+      if (!read.why.empty()) console_.line("  " + read.why);
       return read.ioResult;
     }
     if (read.graphicsError) return kFailed;
@@ -190,7 +223,7 @@ class Run {
       parameterFile_ = openFile(name);
       if (parameterFile_) {
         parameterName_ = name;
-        return true;
+        return smallEnough(console_, name);
       }
       cannotFind(console_, name);
     }
@@ -206,8 +239,38 @@ class Run {
     return true;
   }
 
+  // The file loadFont would open ("FONTn" here, else in a font directory),
+  // or empty when there is none.
+  std::string fontPath() const {
+    const std::string name = "FONT" + std::to_string(params_.font);
+    if (openFile(name)) return name;
+    for (const FontDirectory& dir : options_.fontDirectories) {
+      if (dir.path.empty()) continue;
+      std::string path = dir.path + (dir.path.back() == '/' ? "" : "/") + name;
+      if (openFile(path)) return path;
+    }
+    return {};
+  }
+
+  // False, after saying so, when `name` is one of the files the run reads:
+  // opening it for the plot would destroy the input before it is read.
+  bool destinationIsNoInput(const std::string& name) {
+    const char* what = nullptr;
+    if (sameExistingFile(name, treeName_))
+      what = "the tree file";
+    else if (sameExistingFile(name, parameterName_))
+      what = "the parameter file";
+    else if (sameExistingFile(name, fontPath()))
+      what = "the font file";
+    if (!what) return true;
+    console_.line(" ERROR: Destination \"" + upperCase(name) + "\" is " + what);
+    console_.line("  Choose a destination that is not one of the input files");
+    return false;
+  }
+
   // 0 when the destination is ready, an I/O result, or kStopRun.
   int openDestination() {
+    if (options_.args.size() >= 3 && !destinationIsNoInput(options_.args[2])) return kStopRun;
     if (options_.args.size() >= 3 && usePicture(options_.args[2])) return 0;
     if (params_.directDevice() && !params_.printerSelected) {
       // The graphics screen's stream is the console; the board has none.
@@ -220,6 +283,7 @@ class Run {
           ask(" Enter destination for plotter output (filename or device): ");
       if (!answer) return kStopRun;
       name = *answer;
+      if (!destinationIsNoInput(name)) return kStopRun;
       if (usePicture(name)) return 0;
     } else if (options_.args.size() >= 3) {
       name = options_.args[2];
@@ -370,13 +434,16 @@ class Run {
   int loadFont() {
     const std::string name = "FONT" + std::to_string(params_.font);
     std::unique_ptr<std::ifstream> file = openFile(name);
+    std::string path = name;
     std::string where = "the current directory";
     for (const FontDirectory& dir : options_.fontDirectories) {
       if (file) break;
       if (dir.path.empty()) continue;
-      file = openFile(dir.path + (dir.path.back() == '/' ? "" : "/") + name);
+      path = dir.path + (dir.path.back() == '/' ? "" : "/") + name;
+      file = openFile(path);
       where += ", " + dir.path + (dir.why.empty() ? "" : " (" + dir.why + ")");
     }
+    if (file && !smallEnough(console_, path)) return kStopRun;
     if (!file) {
       console_.line(" ERROR: Cannot find file \"" + name + "\"");
       console_.line("  Looked in " + where);
@@ -428,7 +495,8 @@ class Run {
       if (!*destination_) code = platform::io::DiskFull;
     }
     if (code > 0) {
-      const std::string& name = target.isPicture() ? target.picturePath : destinationName_;
+      std::string name = target.isPicture() ? target.picturePath : destinationName_;
+      if (params_.printerSelected && params_.printerService) name = "PRN";
       console_.ioError(code, name.empty() ? "CON" : name);
     }
     if (code != 0) return code;

@@ -323,13 +323,16 @@ ParameterResult readParameters(std::istream& in, PlotParameters& p, Console& con
       std::string_view word(numberLine.data() + start, lines.pos - start);
       double value = 0;
       bool ok = parseNumber(word, value);
+      std::string why;
       if (ok && (info->label == Label::XU || info->label == Label::YU) && !(value > 0)) {
         ok = false;  // the units divide the plot coordinates
+        why = std::string(info->label == Label::XU ? "XU" : "YU") + " MUST BE A POSITIVE NUMBER";
       }
       if (!ok) {
         result.ioResult = platform::io::BadNumber;
         result.line = static_cast<int>(lines.line) + 1;
         result.token = std::string(word);
+        result.why = why;
         return result;
       }
       switch (info->label) {

@@ -152,6 +152,7 @@ struct ParameterResult {
   int ioResult = 0;   // an input error (platform::io) ended the reading
   int line = 0;       // ... on this line of the file
   std::string token;  // ... at this text
+  std::string why;    // ... and, when the number itself was wrong, what it must be
   bool ok() const { return accepted && !graphicsError && ioResult == 0; }
 };
 

@@ -23,6 +23,17 @@ std::string digitBytes(int n) {
 
 }  // namespace
 
+std::string rasterPageRefusal(const PlotParameters& p) {
+  const double rows = p.ySize * p.yUnits;
+  const double across = p.dotsPerLine;
+  if (rows <= kMaxRasterDots && across <= kMaxRasterDots && std::isfinite(rows)) return {};
+  char buf[160];
+  std::snprintf(buf, sizeof buf,
+                " ERROR: Printer page of %.0f x %.0f dots exceeds %.0f x %.0f; reduce YS or YU",
+                across, std::isfinite(rows) ? rows : 1e300, kMaxRasterDots, kMaxRasterDots);
+  return buf;
+}
+
 RasterPrinter::RasterPrinter(const PlotParameters& p, Sender send)
     : p_(p),
       send_(std::move(send)),

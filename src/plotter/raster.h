@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,13 @@ namespace klados {
 
 class Console;
 class StrokeFont;
+
+// The largest raster page printed, in dots each way.
+inline constexpr double kMaxRasterDots = 100000;
+// Empty when the raster page of `p` (dots per line across, YS x YU rows
+// down) is within kMaxRasterDots each way; otherwise the message that
+// refuses it.
+[[nodiscard]] std::string rasterPageRefusal(const PlotParameters& p);
 
 class RasterPrinter : public Pen {
  public:

@@ -59,6 +59,10 @@ bool TreeFile::skipToContent() {
 
 namespace {
 
+// Characters of a branch length kept for its conversion: a line of digits
+// is read through, not buffered.
+constexpr std::size_t kMaxNumberText = 400;
+
 bool isSpecial(int c) {
   return c == '(' || c == ')' || c == ',' || c == ':' || c == ';' || c == ' ';
 }
@@ -86,9 +90,10 @@ double readLength(TreeFile& file, bool negativeLengths) {
     if (c >= '0' && c <= '9') {
       value = value * 10 + (c - '0');
       if (fraction) divisor = divisor * 10;
-      digits += static_cast<char>(c);
+      // Further digits change nothing a plot can show; they are not kept.
+      if (digits.size() < kMaxNumberText) digits += static_cast<char>(c);
     } else if (c == '.') {
-      if (!fraction) digits += '.';
+      if (!fraction && digits.size() < kMaxNumberText) digits += '.';
       fraction = true;
     } else {
       break;
@@ -106,7 +111,7 @@ double readLength(TreeFile& file, bool negativeLengths) {
     }
     std::string exponent;
     while ((c = file.peek()) >= '0' && c <= '9') {
-      exponent += static_cast<char>(c);
+      if (exponent.size() < kMaxNumberText) exponent += static_cast<char>(c);
       file.advance();
     }
     if (exponent.empty()) {

@@ -66,41 +66,6 @@ void closeInputFile() {
   if (inputFile().isOpen()) checkIo(inputFile().close());
 }
 
-enum class ReportOpening { Opened, GaveUp, IoError };
-
-ReportOpening openReportFor(Report& report, const ReportHeaderFacts& facts) {
-  auto& s = platform::screen();
-  auto& run = runState();
-  s.write("\n\n\n\n");
-  switch (static_cast<OutputDestination>(settings().outputDestination)) {
-    case OutputDestination::File:
-    case OutputDestination::FileAndScreen: {
-      std::string name = defaultOutputName(inputFileName());
-      auto file = std::make_unique<platform::OutputFile>();
-      openOutputFile(*file, name, "Enter output filename: ", "Output file - ");
-      // An empty name is the user giving up; otherwise creating the file failed.
-      if (!run.proceed) return name.empty() ? ReportOpening::GaveUp : ReportOpening::IoError;
-      report.open(makeFileSink(std::move(file)), name);
-      break;
-    }
-    case OutputDestination::Printer:
-    case OutputDestination::PrinterAndScreen:
-      report.open(makePrinterSink(reportPrinter()));
-      break;
-    case OutputDestination::ScreenOnly:
-    default:
-      report.open(makeNullSink());
-      break;
-  }
-  writeReportHeader(report, facts);
-  if (!run.proceed) {
-    // Escape at the printer prompt: nothing was written.
-    report.closeQuietly();
-    return ReportOpening::GaveUp;
-  }
-  return ReportOpening::Opened;
-}
-
 }  // namespace
 
 void showHelpPageOf(int page) {
@@ -204,6 +169,11 @@ void choosePrintoutOptions() {
                                     : items[item - 1].helpPage);
     } else if (r == save) {
       saveSettings();
+      if (!runState().proceed) {
+        // "Returning to main menu...": the callers go back to the main loop.
+        popWindow(m.top - 1);
+        return;
+      }
     } else if (items[r - 1].flag) {
       *items[r - 1].flag = !*items[r - 1].flag;
     } else {
@@ -301,6 +271,39 @@ std::string defaultOutputName(const std::string& inputName) {
   const int a = runState().currentAnalysis;
   const bool matrixInput = a == analysis::PrincipalCoordinates || a == analysis::Cluster;
   return stem + (matrixInput ? settings().matrixOutputExt : settings().outputExt);
+}
+
+ReportOpening openReportFor(Report& report, const ReportHeaderFacts& facts) {
+  auto& s = platform::screen();
+  auto& run = runState();
+  s.write("\n\n\n\n");
+  switch (static_cast<OutputDestination>(settings().outputDestination)) {
+    case OutputDestination::File:
+    case OutputDestination::FileAndScreen: {
+      std::string name = defaultOutputName(inputFileName());
+      auto file = std::make_unique<platform::OutputFile>();
+      openOutputFile(*file, name, "Enter output filename: ", "Output file - ");
+      // An empty name is the user giving up; otherwise creating the file failed.
+      if (!run.proceed) return name.empty() ? ReportOpening::GaveUp : ReportOpening::IoError;
+      report.open(makeFileSink(std::move(file)), name);
+      break;
+    }
+    case OutputDestination::Printer:
+    case OutputDestination::PrinterAndScreen:
+      report.open(makePrinterSink(reportPrinter()));
+      break;
+    case OutputDestination::ScreenOnly:
+    default:
+      report.open(makeNullSink());
+      break;
+  }
+  writeReportHeader(report, facts);
+  if (!run.proceed) {
+    // Escape at the printer prompt: nothing was written.
+    report.closeQuietly();
+    return ReportOpening::GaveUp;
+  }
+  return ReportOpening::Opened;
 }
 
 void openReport(Report& report, const ReportHeaderFacts& facts) {
@@ -407,8 +410,9 @@ DefaultsChoice runAnalyticalDefaults(AnalyticalDefaults& d, Report& report,
       leave = item.leavesMenu;
     }
     popWindow(m.top - 1);
-    if (!run.proceed && (r == programDefaults || r == save)) {
-      // Saving ZELK.CNF failed with "Returning to main menu...".
+    if (!run.proceed) {
+      // An action's file dialogue (saving ZELK.CNF, say) ended with
+      // "Returning to main menu...": the analysis ends here.
       closeInputFile();
       if (d.onQuit) d.onQuit();
       return DefaultsChoice::Quit;

@@ -78,6 +78,12 @@ void chooseTransformation();
 // Leaves `proceed` false (and the report closed) when the user gave up at
 // the file prompt or the printer prompt.
 void openReport(Report& report, const ReportHeaderFacts& facts);
+// openReport telling how it went: Opened; GaveUp (Escape or an empty name at
+// the file prompt, Escape at the printer prompt; `proceed` is false and the
+// caller may show its menu again); IoError (checkIo said "Returning to main
+// menu...": the analysis ends).
+enum class ReportOpening { Opened, GaveUp, IoError };
+[[nodiscard]] ReportOpening openReportFor(Report& report, const ReportHeaderFacts& facts);
 // The default output file name for an input file name.
 std::string defaultOutputName(const std::string& inputName);
 

@@ -13,6 +13,7 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "tui/io_check.h"
+#include "tui/prompts.h"
 
 namespace zk {
 
@@ -179,7 +180,19 @@ void Report::send(std::string_view bytes) {
   checkIo(result);
   // Back to the main menu: further output of this run is dropped instead of
   // repeating the same error for every line until the caller notices.
-  if (result != 0 && wasProceeding && !runState().proceed) failed_ = true;
+  if (result != 0 && wasProceeding && !runState().proceed) {
+    failed_ = true;
+  } else if (result == platform::io::OutOfPaper || result == platform::io::DeviceWriteFault) {
+    // A printer that keeps failing would ask for a key at every line.
+    auto& s = platform::screen();
+    s.write("\nStop printing this report? ");
+    bool stop = true;
+    askYesNo(stop);
+    if (stop) {
+      failed_ = true;
+      s.writeLine("The rest of the report is not printed.");
+    }
+  }
 }
 
 void Report::echo(std::string_view text) {

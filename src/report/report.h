@@ -95,7 +95,9 @@ class Report {
   std::unique_ptr<ReportSink> sink_;
   std::string outputFileName_;
   long openingNumber_ = 0;
-  bool failed_ = false;  // a write error sent the user back to the main menu
+  // A write error sent the user back to the main menu, or the user stopped
+  // a failing printer: further output is dropped.
+  bool failed_ = false;
 };
 
 // The line end of report files.

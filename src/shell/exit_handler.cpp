@@ -9,6 +9,7 @@
 
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "core/work_files.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/system.h"
@@ -153,12 +154,9 @@ void exitHandler(int exitCode, const platform::FaultLocation* fault) {
   // they were to replace stay as they were.
   platform::removePendingTemporaries();
   // Work files are removed quietly here: a failure cannot be reported any more.
-  for (int i = 0; i < 4; ++i) {
-    if (runState().workFileNames[i].empty()) continue;
-    std::string path = workFilePath(i);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
-  }
+  // Only the files this run created: a file of the user's that happens to
+  // have a work file's name stays.
+  removeWorkFilesOfThisRun();
   if (!runState().startDir.empty()) (void)platform::changeDirectory(runState().startDir);
   s.refresh();
 }

@@ -10,6 +10,7 @@
 #include "core/program_hooks.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "core/work_files.h"
 #include "platform/clock.h"
 #include "platform/curses_terminal.h"
 #include "platform/io_result.h"
@@ -38,11 +39,6 @@ constexpr const char* kBanner[6] = {
     " ##       ##        ##        ##  ## ", "#######   #######   #######   ##   ##",
 };
 
-std::string twoDigits(int v) {
-  char b[4];
-  std::snprintf(b, sizeof b, "%02d", v);
-  return b;
-}
 }  // namespace
 
 void setMenuAction(int item, MenuAction action) {
@@ -156,10 +152,12 @@ void startUp() {
   for (auto [lo, hi] : {std::pair{33, 47}, {58, 64}, {91, 96}, {123, 125}})
     for (int c = lo; c <= hi; ++c) run.plotSymbols[k++] = static_cast<char>(c);
 
-  platform::DateTime t = platform::now();
-  const std::string stem = twoDigits(t.hour) + twoDigits(t.minute) + twoDigits(t.second);
-  const char suffix[4] = {'a', 'b', 'c', 'd'};
-  for (int i = 0; i < 4; ++i) run.workFileNames[i] = stem + suffix[i] + ".tmp";
+  // Work-file names no other file holds: prefix, process id, random part.
+  for (int i = 0; i < 4; ++i)
+    run.workFileNames[static_cast<std::size_t>(i)] =
+        initialWorkFileName(static_cast<char>('a' + i));
+  // Work files of runs that were killed before they could clean up.
+  (void)removeStaleWorkFiles(workDirectory());
 
   run.rowLabels.clear();
   run.columnLabels.clear();

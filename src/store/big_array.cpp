@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/work_files.h"
 #include "platform/io_result.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -276,15 +277,23 @@ struct BigArrayAccess {
     allocate(*a, rowsPerPage, colsPerPage, pagesDown, pagesAcross, elementSize, budget, inMemory);
     a->fileName_ = fileName;
     if (!inMemory) {
-      // Private to this run: owner-only, and a symbolic link planted at the
-      // name is refused rather than followed.
-      a->fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+      // Private to this run: always a new file, owner-only. A file of this
+      // run's own making under the name goes first; anything else there (a
+      // planted link, FIFO or file) is never opened, let alone written.
+      if (isWorkFileOfThisRun(fileName)) {
+        ::unlink(fileName.c_str());
+        forgetWorkFile(fileName);
+      }
+      a->fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (a->fd_ < 0)
-        fail(BigArrayError::CreateFailed, platform::ioResultFromErrno(errno), a.get());
+        fail(BigArrayError::CreateFailed,
+             errno == EEXIST ? platform::io::AccessDenied : platform::ioResultFromErrno(errno),
+             a.get());
       struct stat st {};
       if (::fstat(a->fd_, &st) != 0 || !S_ISREG(st.st_mode))
         fail(BigArrayError::CreateFailed, platform::io::AccessDenied, a.get());
-      // An existing file keeps its old mode through O_TRUNC; make it private.
+      noteWorkFileCreated(fileName, st.st_dev, st.st_ino);
+      // The umask may have taken the owner's rights.
       if ((st.st_mode & 07777) != 0600) (void)::fchmod(a->fd_, 0600);
     }
     a->nextFree_ = static_cast<double>(headerAndIndexBytes(*a));

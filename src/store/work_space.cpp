@@ -8,6 +8,7 @@
 
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "core/work_files.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -217,6 +218,49 @@ WorkSpacePlace decideWorkSpace(uint64_t freeMemory, const PageGeometry& g,
                             freeDisk);
 }
 
+StoreLimitCheck checkStoreLimits(int analysis, const PageGeometry& g) {
+  const int64_t pd = g.pagesDown, pa = g.pagesAcross, mp = g.maxPages;
+  struct Shape {
+    int64_t down, across;
+  };
+  Shape shapes[2] = {{pd, pa}, {0, 0}};
+  switch (analysis) {
+    case analysis::PrincipalComponents:
+    case analysis::PrincipalCoordinates:
+    case analysis::Correspondence:
+    case analysis::Cluster:
+      shapes[0] = {mp, mp};
+      break;
+    case analysis::Distances:
+      shapes[1] = {pa, pa};
+      break;
+    default:
+      break;
+  }
+  StoreLimitCheck check;
+  check.pageSide = g.pageSide;
+  for (const Shape& shape : shapes) {
+    const int64_t pages = shape.down * shape.across;
+    const int64_t extent = std::max(shape.down, shape.across) * g.pageSide;
+    if (pages <= bigarray::kMaxPages && extent <= bigarray::kMaxExtent) continue;
+    if (check.fits || pages > check.pages) {
+      check.fits = false;
+      check.pages = pages;
+      check.extent = extent;
+    }
+  }
+  return check;
+}
+
+std::string storeLimitLine(const StoreLimitCheck& check) {
+  if (check.extent > bigarray::kMaxExtent)
+    return "a matrix of " + std::to_string(check.extent) + " rows or columns (at most " +
+           std::to_string(bigarray::kMaxExtent) + ").";
+  return "a matrix of " + std::to_string(check.pages) + " pages of " +
+         std::to_string(check.pageSide) + " x " + std::to_string(check.pageSide) +
+         " values (at most " + std::to_string(bigarray::kMaxPages) + ").";
+}
+
 void setWorkSpaceProbes(const WorkSpaceProbes& probes) { gProbes = probes; }
 
 std::optional<uint64_t> workDirectoryFreeSpace(const std::string& directory) {
@@ -289,6 +333,17 @@ WorkSpace prepareWorkSpace(int analysis, int rows, int columns, int objects) {
   WorkSpace w;
   w.geometry = computePageGeometry(rows, columns, settings().transposeData);
   w.parameters = workSpaceParameters(analysis, w.geometry, objects);
+  const StoreLimitCheck limits = checkStoreLimits(analysis, w.geometry);
+  if (!limits.fits) {
+    // Refused before anything is made: no array, no work file.
+    errorHeading("Problem too big for the matrix store.");
+    auto& s = platform::screen();
+    s.writeLine("  These data need " + storeLimitLine(limits));
+    s.writeLine();
+    s.writeLine("Reduce size of data matrix.");
+    abortSetUp();
+    return w;
+  }
   w.freeMemory = platform::largestFreeBlock();
   fitsInMemory = memoryTest(w.geometry.pageBytes, w.parameters.pagesCounted, w.freeMemory);
   setUpWorkSpace(fitsInMemory ? w.parameters.pagesCounted : w.parameters.diskPagesCounted,
@@ -301,9 +356,10 @@ void deleteWorkFiles(std::initializer_list<int> indices) {
   for (int i : indices) {
     if (i < 0 || i > 3) continue;
     const std::string path = workFilePath(i);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) continue;  // never made (or already gone)
+    // Only a file this run made: never one that merely has the name.
+    if (!isWorkFileOfThisRun(path)) continue;
     deleteFile(path);
+    forgetWorkFile(path);
   }
 }
 

@@ -97,6 +97,26 @@ enum class WorkSpacePlace {
                                              const WorkSpaceParameters& parameters,
                                              std::optional<uint64_t> freeDisk);
 
+// Whether the matrix store can hold every array an analysis makes for the
+// geometry `g`: each array at most bigarray::kMaxExtent values a side and
+// bigarray::kMaxPages pages. The arrays per analysis: principal components,
+// principal coordinates, correspondence and cluster analysis at most
+// maxPages x maxPages pages; diversity and data manipulation pagesDown x
+// pagesAcross; distances pagesDown x pagesAcross and pagesAcross x
+// pagesAcross. Checked before any array or output file is made, so that a
+// header asking for too much is refused with a message instead of ending the
+// program with the store's fatal error.
+struct StoreLimitCheck {
+  bool fits = true;
+  int64_t pages = 0;   // pages of the largest array that does not fit
+  int64_t extent = 0;  // its longer side in values
+  int pageSide = 0;
+};
+[[nodiscard]] StoreLimitCheck checkStoreLimits(int analysis, const PageGeometry& g);
+// Which limit the data break, for the messages: "a matrix of 22896 pages of
+// 21 x 21 values (at most 10833)."
+[[nodiscard]] std::string storeLimitLine(const StoreLimitCheck& check);
+
 // How setUpWorkSpace learns about the machine; tests replace them.
 struct WorkSpaceProbes {
   // Free bytes of the file system holding `directory`, or nothing when the
@@ -134,7 +154,8 @@ struct WorkSpace {
 // Steps 1 to 4 for `analysis` (currentAnalysis code): the geometry of the
 // data as in the file, the parameters, the memory test (sets fitsInMemory
 // from platform::largestFreeBlock()) and setUpWorkSpace. proceed tells
-// whether the analysis can create its arrays.
+// whether the analysis can create its arrays. Data the matrix store cannot
+// hold (checkStoreLimits) are refused with a message and proceed false.
 [[nodiscard]] WorkSpace prepareWorkSpace(int analysis, int rows, int columns, int objects = 0);
 
 // At the end of an analysis paged through work files (fitsInMemory false):

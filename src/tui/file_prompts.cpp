@@ -233,7 +233,14 @@ void openOutputFile(platform::OutputFile& file, std::string& name, const std::st
       name += settings().rawDataExt;
     s.writeLine();
     s.writeLine(label + name);
-    if (isDataManipulation() || !isInputFile(name)) {
+    if (platform::isSpecialFile(name)) {
+      // A FIFO or a device: writing would wait for a reader or go nowhere.
+      beep();
+      s.write("\n\n");
+      toggleErrorColour();
+      s.writeLine(name + " is not a regular file; try again");
+      toggleErrorColour();
+    } else if (isDataManipulation() || !isInputFile(name)) {
       if (!fileExists(name) || reportFileState(name, true)) break;
     } else {
       beep();

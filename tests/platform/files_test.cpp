@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,6 +195,23 @@ TEST_F(Files, OutputFileWritesEverythingAndTruncates) {
   }
   EXPECT_EQ(f.close(), io::Ok);
   EXPECT_EQ(text("out.txt"), expected);
+}
+
+TEST_F(Files, AFifoIsNeverOpenedForWriting) {
+  // Without a reader a blocking open would never return; with one the bytes
+  // would go to whoever reads. Either way the file is refused.
+  const std::string fifo = at("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  OutputFile f;
+  EXPECT_EQ(f.create(fifo), io::AccessDenied);
+  EXPECT_FALSE(f.isOpen());
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(f.create(fifo), io::AccessDenied);
+  ::close(reader);
+  EXPECT_TRUE(isSpecialFile(fifo));
+  EXPECT_TRUE(isSpecialFile("/dev/null"));
+  EXPECT_FALSE(isSpecialFile(at("missing")));
 }
 
 TEST_F(Files, FullDiskIsAWriteError) {

@@ -96,5 +96,22 @@ TEST_F(PrinterTest, CommandThatStopsReadingGivesAWriteFaultNotACrash) {
   EXPECT_EQ(rc, io::DeviceWriteFault);
 }
 
+TEST_F(PrinterTest, ACommandThatFailsIsAWriteFaultAtClose) {
+  setenv("ZK_TEST_PRINTER", "|cat > /dev/null; exit 1", 1);
+  Printer failing("ZK_TEST_PRINTER", "UNUSED.PRN");
+  EXPECT_EQ(failing.write("report\n"), io::Ok);
+  EXPECT_EQ(failing.close(), io::DeviceWriteFault);
+  setenv("ZK_TEST_PRINTER", "|cat > /dev/null", 1);
+  Printer working("ZK_TEST_PRINTER", "UNUSED.PRN");
+  EXPECT_EQ(working.write("report\n"), io::Ok);
+  EXPECT_EQ(working.close(), io::Ok);
+}
+
+TEST_F(PrinterTest, AFullDeviceIsAWriteFault) {
+  setenv("ZK_TEST_PRINTER", "/dev/full", 1);
+  Printer p("ZK_TEST_PRINTER", "UNUSED.PRN");
+  EXPECT_EQ(p.write("report\n"), io::DeviceWriteFault);
+}
+
 }  // namespace
 }  // namespace platform

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -293,6 +296,122 @@ TEST_F(MainFlow, Destinations) {
   EXPECT_EQ(none.calls, std::vector<std::string>{"end"});
 }
 
+TEST_F(MainFlow, ADestinationThatIsAnInputFileIsRefused) {
+  const std::string tree = dir.read("three.kld");
+  std::filesystem::create_symlink("parm", dir.path() / "parm.link");
+  struct Case {
+    std::vector<std::string> args;
+    std::string keyboard;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"three.kld", "parm", "three.kld"},
+       "",
+       " ERROR: Destination \"THREE.KLD\" is the tree file\n"},
+      {{"three", "parm", "parm"}, "", " ERROR: Destination \"PARM\" is the parameter file\n"},
+      {{"three", "parm", "parm.link"},
+       "",
+       " ERROR: Destination \"PARM.LINK\" is the parameter file\n"},
+      {{"three", "parm", "FONT1"}, "", " ERROR: Destination \"FONT1\" is the font file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    dir.write("parm", "PL O\n");
+    RecordingBackend refused;
+    Outcome o = run(c.args, c.keyboard, refused);
+    EXPECT_EQ(o.code, kExitStopped);
+    EXPECT_NE(o.transcript.find(c.message + "  Choose a destination that is not one of the input "
+                                            "files\n EXECUTION TERMINATED\n"),
+              std::string::npos)
+        << o.transcript;
+    EXPECT_EQ(refused.calls, std::vector<std::string>{"end"});
+    EXPECT_EQ(dir.read("three.kld"), tree);
+    EXPECT_EQ(dir.read("parm"), "PL O\n");
+    EXPECT_EQ(dir.read("FONT1"), "font file\n");
+  }
+  // The destination asked for at the prompt is checked the same way.
+  dir.write("parm", "PL O\nPR E\nBI N\n");
+  RecordingBackend asked;
+  Outcome o = run({"three", "parm"}, "three.kld\n", asked);
+  EXPECT_EQ(o.code, kExitStopped);
+  EXPECT_NE(o.transcript.find(" ERROR: Destination \"THREE.KLD\" is the tree file\n"),
+            std::string::npos)
+      << o.transcript;
+  EXPECT_EQ(dir.read("three.kld"), tree);
+}
+
+// Throws bad_alloc when it lays out a tree, as a tree too large for memory would.
+class ExhaustedBackend : public RecordingBackend {
+ public:
+  void computeLayout(PlotTree&, const PlotParameters&) override { throw std::bad_alloc(); }
+};
+
+TEST_F(MainFlow, UnboundedInputIsRefusedOrReadWithinBounds) {
+  // A FIFO or a device is no file to read: refused like a directory (no
+  // open() waiting for a writer), and the name is asked for again.
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.kld").c_str(), 0600), 0);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"pipe.kld", "parm", "out"},
+                                             {"/dev/zero", "parm", "out"},
+                                             {"three", "pipe.kld", "out"},
+                                             {"three", "/dev/zero", "out"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    RecordingBackend refused;
+    Outcome o = run(args, "", refused);
+    EXPECT_EQ(o.code, kExitStopped);
+    const std::string& bad = args[0] == "three" ? args[1] : args[0];
+    std::string upper = bad;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(o.transcript.find(" Cannot find file \"" + upper), std::string::npos) << o.transcript;
+  }
+
+  // Parameter and font files over 1 MB are not read.
+  const std::string big(std::size_t{1} << 20 | 1, ' ');
+  dir.write("bigparm", "PL O\n" + big);
+  RecordingBackend bigParameters;
+  Outcome p = run({"three", "bigparm", "out"}, "", bigParameters);
+  EXPECT_EQ(p.code, kExitStopped);
+  EXPECT_NE(p.transcript.find(" ERROR: File \"BIGPARM\" is larger than 1 MB; not read\n"),
+            std::string::npos)
+      << p.transcript;
+  EXPECT_FALSE(dir.exists("out"));
+  dir.write("FONT1", "font file\n" + big);
+  RecordingBackend bigFont;
+  Outcome f = run({"three", "parm", "out"}, "", bigFont);
+  EXPECT_EQ(f.code, kExitStopped);
+  EXPECT_NE(f.transcript.find(" ERROR: File \"FONT1\" is larger than 1 MB; not read\n"),
+            std::string::npos)
+      << f.transcript;
+
+  // A branch length of a million digits is read through, not kept.
+  dir.write("long.kld", "(A:1,B:" + std::string(1000000, '7') + "E-999999);\n");
+  dir.write("FONT1", "font file\n");
+  RecordingBackend longLength;
+  Outcome l = run({"long", "parm", "out"}, "", longLength);
+  EXPECT_EQ(l.code, kExitDone) << l.transcript;
+  ASSERT_FALSE(longLength.calls.empty());
+  EXPECT_EQ(longLength.calls[0].substr(0, 7), "layout ");
+
+  // Memory running out ends the run in its own words, with nothing left behind.
+  ExhaustedBackend exhausted;
+  Outcome m = run({"three", "parm", "fresh"}, "", exhausted);
+  EXPECT_EQ(m.code, kExitStopped);
+  EXPECT_NE(m.transcript.find(" ERROR: Not enough memory\n EXECUTION TERMINATED\n"),
+            std::string::npos)
+      << m.transcript;
+  EXPECT_FALSE(dir.exists("fresh"));
+}
+
+TEST_F(MainFlow, AZeroUnitSaysItMustBePositive) {
+  dir.write("parm", "PL O\nXU 0\n");
+  Outcome o = run({"three", "parm", "out"}, "", backend);
+  EXPECT_EQ(o.code, 106);
+  EXPECT_NE(o.transcript.find(" I/O ERROR 106 (invalid numeric format) IN FILE \"parm\", LINE 2, "
+                              "AT \"0\"\n  XU MUST BE A POSITIVE NUMBER\n EXECUTION TERMINATED\n"),
+            std::string::npos)
+      << o.transcript;
+}
+
 TEST_F(MainFlow, PenPlottersDoNotWaitWithoutATerminal) {
   dir.write("one.kld", "((:1,:1):1,:2);\n");
   dir.write("parm", "PL B\n");
@@ -509,6 +628,49 @@ TEST(KladosProgram, EndToEndLabelledTreesWithFont) {
   std::size_t first = plot.find("showpage");
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(plot.find("showpage", first + 1), std::string::npos);
+}
+
+TEST(KladosProgram, PrinterFailuresEndTheRunWithAnError) {
+  ScratchDir dir;
+  dir.write("tree.kld", "((:0.50,:0.50):0.75,:1.25);\n");
+  dir.write("parm", "PL O\nPR E\n");
+  struct Case {
+    const char* printer;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"/dev/full", true}, {"|cat > /dev/null; exit 1", true}, {"|cat > printed", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    ::setenv("KLADOS_PRINTER", c.printer, 1);
+    const ProgramRun run = runKlados("tree parm < /dev/null");
+    ::unsetenv("KLADOS_PRINTER");
+    ASSERT_TRUE(WIFEXITED(run.status));
+    if (c.fails) {
+      EXPECT_NE(WEXITSTATUS(run.status), 0);
+      EXPECT_NE(run.transcript.find(" I/O ERROR 160"), std::string::npos) << run.transcript;
+      EXPECT_NE(run.transcript.find("\"PRN\""), std::string::npos) << run.transcript;
+      EXPECT_EQ(run.transcript.find("DRAWING OF DIAGRAM COMPLETED"), std::string::npos)
+          << run.transcript;
+    } else {
+      EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.transcript;
+      EXPECT_NE(run.transcript.find("DRAWING OF DIAGRAM COMPLETED"), std::string::npos);
+      EXPECT_FALSE(dir.read("printed").empty());
+    }
+  }
+}
+
+TEST(KladosProgram, ARasterPageBeyondAHundredThousandDotsIsRefused) {
+  ScratchDir dir;
+  dir.write("tree.kld", "((:0.50,:0.50):0.75,:1.25);\n");
+  dir.write("parm", "PL O\nPR E\nYS 1000000\n");
+  const ProgramRun run = runKlados("tree parm printed < /dev/null");
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), kExitStopped);
+  EXPECT_NE(run.transcript.find(" ERROR: Printer page of 900 x "), std::string::npos)
+      << run.transcript;
+  EXPECT_NE(run.transcript.find(" exceeds 100000 x 100000; reduce YS or YU\n"), std::string::npos)
+      << run.transcript;
 }
 
 TEST(KladosProgram, EndToEndLabelledTreeWithoutFont) {

@@ -350,6 +350,9 @@ TEST(ReadParameters, BadNumbersAreInputErrors) {
     EXPECT_EQ(r.result.token, c.token);
     EXPECT_FALSE(r.result.ok());
   }
+  EXPECT_EQ(readText("XU 0\n").result.why, "XU MUST BE A POSITIVE NUMBER");
+  EXPECT_EQ(readText("YU -3\n").result.why, "YU MUST BE A POSITIVE NUMBER");
+  EXPECT_EQ(readText("TH abc\n").result.why, "");
 }
 
 }  // namespace

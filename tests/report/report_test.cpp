@@ -385,16 +385,39 @@ TEST_F(ReportChannel, PrinterFaultIsClearedAndTheReportGoesOn) {
   s->writeResult = platform::io::DeviceWriteFault;
   Report r;
   r.open(std::move(sink));
-  type(" ");
+  type(" n");  // a key for the message, then No: go on printing
   reportOnlyText(r, "lost");
   EXPECT_EQ(terminal.pending(), 0u);
   EXPECT_TRUE(runState().proceed);
   s->writeResult = 0;
   reportOnlyText(r, "kept");
   EXPECT_EQ(s->written, "kept");
-  bool shown = false;
-  for (int i = 1; i <= 25; ++i) shown |= row(i) == "Device write fault (probably printer)";
+  bool shown = false, offered = false;
+  for (int i = 1; i <= 25; ++i) {
+    shown |= row(i) == "Device write fault (probably printer)";
+    offered |= row(i) == "Stop printing this report? N";
+  }
   EXPECT_TRUE(shown);
+  EXPECT_TRUE(offered);
+}
+
+TEST_F(ReportChannel, AFailingPrinterCanBeStoppedAfterItsFirstFault) {
+  settings().screenOutput = false;
+  auto sink = std::make_unique<ScriptedSink>();
+  ScriptedSink* s = sink.get();
+  s->writeResult = platform::io::OutOfPaper;
+  Report r;
+  r.open(std::move(sink));
+  type(" y");  // one key for the message, then Yes: stop printing
+  for (int line = 0; line < 136; ++line) reportLine(r, "a line of the report");
+  EXPECT_EQ(terminal.pending(), 0u);
+  EXPECT_EQ(s->writes, 1);  // nothing more is sent
+  EXPECT_TRUE(runState().proceed);
+  bool stopped = false;
+  for (int i = 1; i <= 25; ++i) stopped |= row(i) == "The rest of the report is not printed.";
+  EXPECT_TRUE(stopped);
+  r.close();  // the close result is not reported again
+  EXPECT_EQ(terminal.pending(), 0u);
 }
 
 TEST_F(ReportChannel, AnErrorThatReturnsToTheMenuIsReportedOnce) {

@@ -1,6 +1,7 @@
 #include "tui/io_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include "core/program_hooks.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "core/work_files.h"
 #include "headless_screen.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -154,7 +156,12 @@ class ExitHandler : public testing::HeadlessScreenTest {
   // In the child: makes the work files, leaves the start directory, installs
   // the handler with the screen dump.
   static void prepareChild() {
-    for (int i = 0; i < 3; ++i) std::ofstream(workFilePath(i)) << "work";
+    for (int i = 0; i < 3; ++i) {
+      std::ofstream(workFilePath(i)) << "work";
+      struct stat st {};
+      if (::stat(workFilePath(i).c_str(), &st) == 0)
+        noteWorkFileCreated(workFilePath(i), st.st_dev, st.st_ino);
+    }
     (void)::chdir("/");
     installExitHandler();
     platform::setShutdownHook([] {

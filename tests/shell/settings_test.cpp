@@ -129,6 +129,24 @@ TEST(SettingsFile, BadIntegerLinesFail) {
   }
 }
 
+TEST(SettingsFile, AnOutputDestinationOutsideOneToFiveFails) {
+  constexpr int kDestinationLine = 28;
+  for (const char* bad : {"0", "6", "255", "-1"}) {
+    Settings s;
+    std::istringstream in(withLines({{kDestinationLine, bad}}));
+    SettingsReadResult r = readSettingsFrom(in, s);
+    EXPECT_FALSE(r.ok) << bad;
+    EXPECT_EQ(r.line, kDestinationLine) << bad;
+    EXPECT_EQ(r.ioResult, 106) << bad;
+  }
+  for (int good = 1; good <= 5; ++good) {
+    Settings s;
+    std::istringstream in(withLines({{kDestinationLine, std::to_string(good)}}));
+    EXPECT_TRUE(readSettingsFrom(in, s).ok) << good;
+    EXPECT_EQ(s.outputDestination, good);
+  }
+}
+
 class ConfigurationError : public testing::HeadlessScreenTest {};
 
 TEST_F(ConfigurationError, DamagedFileEndsWithTheReportAndExitCodeZero) {

@@ -167,6 +167,14 @@ const DeathCase kCases[] = {
      },
      [](const std::string& d) { create(d, 11, 11, 2, 2, kLargeBudget); },
      BigArrayError::CreateFailed, "File access denied, file may be read-only"},
+    {"CreateOverAFileThisRunDidNotMake",
+     [](const std::string& d) { std::ofstream(d + "/w") << "a user's own file"; },
+     [](const std::string& d) { create(d, 11, 11, 2, 2, kLargeBudget); },
+     BigArrayError::CreateFailed, "File access denied, file may be read-only"},
+    {"CreateOverAFifo",
+     [](const std::string& d) { ASSERT_EQ(mkfifo((d + "/w").c_str(), 0600), 0); },
+     [](const std::string& d) { create(d, 11, 11, 2, 2, kLargeBudget); },
+     BigArrayError::CreateFailed, "File access denied, file may be read-only"},
     {"OpenAMissingFile", nullptr,
      [](const std::string& d) { openBigArray(gArray, d + "/w", kLargeBudget); },
      BigArrayError::FileNotFound, nullptr},
@@ -318,6 +326,24 @@ TEST_F(StoreFiles, SymbolicLinkTargetSurvivesARefusedCreate) {
       },
       ::testing::ExitedWithCode(1), "Could not create");
   std::ifstream in(file("target"));
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "keep");
+}
+
+// A hard link planted at the name is never written through: the file it
+// links to (outside the work directory) keeps its contents.
+TEST_F(StoreFiles, HardLinkTargetSurvivesARefusedCreate) {
+  std::ofstream(file("victim")) << "keep";
+  ASSERT_EQ(::link(file("victim").c_str(), file("w").c_str()), 0);
+  const std::string name = file("w");
+  EXPECT_EXIT(
+      {
+        startChild();
+        createBigArray(gArray, name, 11, 11, 2, 2, R, kLargeBudget);
+      },
+      ::testing::ExitedWithCode(1), "Could not create");
+  std::ifstream in(file("victim"));
   std::string content;
   in >> content;
   EXPECT_EQ(content, "keep");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/work_files.h"
 #include "store_test_support.h"
 
 namespace {
@@ -628,24 +629,30 @@ TEST_F(BigArrayTest, SlotCountFollowsTheBudget) {
   disposeBigArray(a, false);
 }
 
-TEST_F(BigArrayTest, WorkFileIsPrivateAndOverwritten) {
-  {
-    std::ofstream junk(file("old"), std::ios::binary);
-    junk << std::string(10000, 'x');
-  }
-  ASSERT_EQ(::chmod(file("old").c_str(), 0644), 0);
+TEST_F(BigArrayTest, WorkFileIsPrivateAndReplacesOnlyThisRunsOwn) {
+  const mode_t mask = ::umask(0077);
   BigArrayHandle a;
-  create(a, "old", Geometry{11, 11, 2, 2}, 2);
+  create(a, "w", Geometry{11, 11, 2, 2}, 2);
+  ::umask(mask);
   struct stat st {};
-  ASSERT_EQ(::stat(file("old").c_str(), &st), 0);
+  ASSERT_EQ(::stat(file("w").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_size, 22 + 8 * 4);
+  EXPECT_TRUE(isWorkFileOfThisRun(file("w")));
+  putElement(a, 1, 1, 5.0);
+  disposeBigArray(a, true);
+
+  // The file this run made is replaced by a new one of the same name.
+  create(a, "w", Geometry{11, 11, 1, 1}, 2);
+  ASSERT_EQ(::stat(file("w").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 22 + 8 * 1);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 
   create(a, "new", Geometry{11, 11, 2, 2}, 2);  // replaces the array in the handle
-  ASSERT_EQ(::stat(file("new").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(a->fileName(), file("new"));
   disposeBigArray(a, false);
+  EXPECT_TRUE(workFileNameFree(file("new")));
+  EXPECT_TRUE(workFileNameFree(file("absent")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "core/work_files.h"
 #include "headless_screen.h"
 #include "platform/screen.h"
 #include "store/big_array.h"
@@ -102,6 +104,45 @@ TEST(WorkSpaceArithmetic, NeedHeadersAndBudgets) {
   EXPECT_EQ(arrayBudget(100000, 0, 1), 100000);
   EXPECT_EQ(arrayBudget(100015, 0, 1), 100000);
   EXPECT_EQ(arrayBudget(10000, 10800, 2), 0);
+}
+
+TEST(StoreLimits, EveryArrayOfTheAnalysisMustFitTheStore) {
+  struct Case {
+    int analysis, rows, columns;
+    bool transpose, fits;
+    int64_t pages, extent;
+  };
+  const Case cases[] = {
+      // 10000 x 1000: 477 x 48 pages of 21, more than 10833 pages either way.
+      {analysis::Diversity, 10000, 1000, false, false, 22896, 10017},
+      {analysis::Diversity, 10000, 1000, true, false, 22896, 10017},
+      // One side beyond 32767 values: 1561 pages of 21.
+      {analysis::Distances, 32767, 1, false, false, 1561, 32781},
+      {analysis::ManipulateData, 1, 32759, false, true, 0, 0},
+      {analysis::ManipulateData, 1, 32760, false, false, 1561, 32781},
+      // 3000 objects: 143 x 143 pages.
+      {analysis::Cluster, 3000, 3000, false, false, 20449, 3003},
+      {analysis::PrincipalCoordinates, 2000, 2000, false, true, 0, 0},
+      // Square arrays over the larger side: 5000 x 50 fits as data, not as 239^2 pages.
+      {analysis::Diversity, 5000, 50, false, true, 0, 0},
+      {analysis::PrincipalComponents, 5000, 50, false, false, 57121, 5019},
+      // Distances also make pagesAcross x pagesAcross: the orientation decides.
+      {analysis::Distances, 50, 5000, false, false, 57121, 5019},
+      {analysis::Distances, 50, 5000, true, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.analysis) + ": " + std::to_string(c.rows) + " x " +
+                 std::to_string(c.columns) + (c.transpose ? " transposed" : ""));
+    const StoreLimitCheck check =
+        checkStoreLimits(c.analysis, computePageGeometry(c.rows, c.columns, c.transpose));
+    EXPECT_EQ(check.fits, c.fits);
+    EXPECT_EQ(check.pages, c.pages);
+    EXPECT_EQ(check.extent, c.extent);
+  }
+  StoreLimitCheck pages{false, 22896, 10017, 21};
+  EXPECT_EQ(storeLimitLine(pages), "a matrix of 22896 pages of 21 x 21 values (at most 10833).");
+  StoreLimitCheck side{false, 1561, 32781, 21};
+  EXPECT_EQ(storeLimitLine(side), "a matrix of 32781 rows or columns (at most 32767).");
 }
 
 TEST(WorkSpaceDecision, MemoryFirstThenTheWorkDirectory) {
@@ -253,6 +294,21 @@ TEST_F(WorkSpaceScreen, TooBigWhenTheWorkDirectoryIsSmallerThanTheNeed) {
   EXPECT_GT(terminal.bells(), 0);
 }
 
+TEST_F(WorkSpaceScreen, DataBeyondTheStoreAreRefusedBeforeAnythingIsMade) {
+  setenv("ZELK_MEMORY", "1G", 1);
+  keys({platform::Key{' ', 0}});
+  (void)prepareWorkSpace(analysis::ManipulateData, 32767, 5);
+  EXPECT_FALSE(runState().proceed);
+  EXPECT_EQ(gDiskLookups, 0);
+  EXPECT_EQ(terminal.pending(), 0u);
+  EXPECT_EQ(findBlock(screenRows(),
+                      {"Error...", "Problem too big for the matrix store.", "",
+                       "  These data need a matrix of 32781 rows or columns (at most 32767).", "",
+                       "Reduce size of data matrix.", "", "Aborting...", "", "",
+                       "Press any key to continue..."}),
+            "");
+}
+
 TEST_F(WorkSpaceScreen, NoMemoryHintWhenEvenAllMemoryWouldNotDo) {
   fitsInMemory = false;
   gFreeDisk = 100000;
@@ -348,17 +404,62 @@ TEST_F(WorkDirectory, ReadyMeansAnExistingWritableDirectory) {
   EXPECT_FALSE(workDirectoryFreeSpace(dir_ + "/file").has_value());
 }
 
-TEST_F(WorkDirectory, DeletesTheWorkFilesThatExist) {
-  for (const char* name : {"090503a.tmp", "090503c.tmp", "090503d.tmp"})
-    std::ofstream(dir_ + "/" + name) << "page";
+TEST_F(WorkDirectory, DeletesOnlyTheWorkFilesThisRunMade) {
+  fitsInMemory = false;
+  BigArrayHandle a, c, d;
+  createBigArray(a, workFilePath(0), 11, 11, 1, 1, kRealSize, 1 << 20);
+  createBigArray(c, workFilePath(2), 11, 11, 1, 1, kRealSize, 1 << 20);
+  createBigArray(d, workFilePath(3), 11, 11, 1, 1, kRealSize, 1 << 20);
+  disposeBigArray(a, false);
+  disposeBigArray(c, false);
+  disposeBigArray(d, false);
+  std::ofstream(dir_ + "/090503b.tmp") << "a user's own file";
   fitsInMemory = true;
   deleteWorkFiles({0, 1, 2});  // nothing while everything was in memory
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503a.tmp"));
   fitsInMemory = false;
-  deleteWorkFiles({0, 1, 2});  // b was never made: no error
+  deleteWorkFiles({0, 1, 2});
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/090503a.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503b.tmp"));  // not made by this run
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/090503c.tmp"));
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503d.tmp"));  // not one of this analysis's
+  removeWorkFilesOfThisRun();                                   // the exit
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/090503d.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503b.tmp"));
+}
+
+TEST(WorkFileNames, PrefixProcessAndARandomPart) {
+  const std::string a = newWorkFileName('a');
+  const std::string again = newWorkFileName('a');
+  EXPECT_NE(a, again);
+  EXPECT_EQ(a.rfind("zelk-" + std::to_string(::getpid()) + "-", 0), 0u) << a;
+  EXPECT_EQ(a.substr(a.size() - 5), "a.tmp");
+  EXPECT_EQ(workFileNameProcess(a), ::getpid());
+  for (const char* other : {"090503a.tmp", "zelk-12-0123abcde.tmp", "zelk-12-0123abcda.tmpx",
+                            "zelk--0123abcda.tmp", "zelk-12-0123ABCDa.tmp", "zelk-0-0123abcda.tmp"})
+    EXPECT_EQ(workFileNameProcess(other), -1) << other;
+  EXPECT_EQ(workFileNameProcess("zelk-12-0123abcdd.tmp"), 12);
+}
+
+TEST_F(WorkDirectory, StaleWorkFilesOfDeadRunsAreRemovedAtStart) {
+  // A process that has ended: its pid names no process now.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = "zelk-" + std::to_string(child) + "-0123abcda.tmp";
+  const std::string live = "zelk-1-0123abcda.tmp";  // init is always running
+  const std::string own = newWorkFileName('b');
+  for (const std::string& name : {dead, live, own, std::string("090503a.tmp")})
+    std::ofstream(dir_ + "/" + name) << "page";
+  ASSERT_EQ(::symlink((dir_ + "/090503a.tmp").c_str(),
+                      (dir_ + "/zelk-" + std::to_string(child) + "-0123abcdb.tmp").c_str()),
+            0);
+  EXPECT_EQ(removeStaleWorkFiles(dir_), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + dead));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/" + live));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/" + own));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503a.tmp"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tui/file_prompts.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -242,6 +243,27 @@ TEST_F(OutputFiles, TheInputFileIsRefusedOutsideDataManipulation) {
   EXPECT_EQ(refused.row(8), "Output file - " + dir / "IN.ZKS");
   EXPECT_EQ(refused.row(11), "Output filename must be different from input filename; try again");
   EXPECT_EQ(refused.row(13), "Enter output filename: " + dir / "IN.ZKS");
+}
+
+TEST_F(OutputFiles, AFifoOrADeviceIsRefusedAndAskedAgain) {
+  runState().currentAnalysis = analysis::Distances;
+  inputFileName() = dir / "IN.ZKS";
+  ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0600), 0);
+  std::string name = "PIPE";
+  keys({Enter});  // the FIFO: opening it would wait for a reader for ever
+  answer("/dev/null");
+  answer("OUT.TXT");
+  const int bells = rec.bells();
+  open(name);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(name, dir / "OUT.TXT");
+  EXPECT_EQ(rec.bells() - bells, 2);
+  EXPECT_TRUE(seen(rec.snapshots, dir / "PIPE is not a regular file; try again"));
+  EXPECT_TRUE(seen(rec.snapshots, "/dev/null is not a regular file; try again"));
+  EXPECT_EQ(fileText(dir / "OUT.TXT"), "report\r\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "PIPE").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it was";
 }
 
 TEST_F(OutputFiles, DataManipulationMayOverwriteItsInput) {

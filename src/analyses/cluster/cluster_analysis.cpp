@@ -84,9 +84,15 @@ bool chooseOptionsAndOpenReport(const DataSet& data, Report& report,
         !isSquaredEuclideanTitle(data.title) && !confirmSquaredEuclidean()) {
       return false;
     }
-    openReport(report, facts);
-    if (run.proceed) return true;
-    run.proceed = true;  // the user gave up at the output prompt: the menu again
+    switch (openReportFor(report, facts)) {
+      case ReportOpening::Opened:
+        return true;
+      case ReportOpening::GaveUp:
+        run.proceed = true;  // the user gave up at the output prompt: the menu again
+        continue;
+      case ReportOpening::IoError:
+        return false;  // "Returning to main menu...": the analysis ends
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "core/work_files.h"
 #include "data/data_reader.h"
 #include "data/transform_data.h"
 #include "platform/screen.h"
@@ -100,6 +101,12 @@ int64_t AnalysisRun::spareBytes() const {
 BigArray& AnalysisRun::createArray(int slot, int pagesDown, int pagesAcross, int64_t budget) {
   const PageGeometry& g = space_.geometry;
   BigArrayHandle& handle = arrays_[static_cast<std::size_t>(slot)];
+  if (!fitsInMemory) {
+    // A name held by a file this run did not make (planted, or a user's)
+    // is left alone: the slot takes another random name.
+    for (int tries = 0; tries < 100 && !workFileNameFree(workFilePath(slot)); ++tries)
+      renewWorkFileName(slot);
+  }
   createBigArray(handle, workFilePath(slot), g.pageSide, g.pageSide, pagesDown, pagesAcross,
                  kRealSize, budget);
   slotUsed_[static_cast<std::size_t>(slot)] = true;
