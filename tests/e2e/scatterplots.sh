@@ -77,7 +77,10 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
   exit 0
 fi
 write_settings T 2
-start_analysis xvfb-run -a "$ZELKSHAR"
+# Under the sanitizers the X and GL libraries behind the window leak at exit
+# (modules unloaded before the report); that is not ours, so leak checking
+# is off for this one run.
+start_analysis env ASAN_OPTIONS=detect_leaks=0 xvfb-run -a "$ZELKSHAR"
 # wait_file NAME: waits until the picture NAME is in place.
 wait_file() {
   local end=$((SECONDS + E2E_TIMEOUT))
