@@ -11,9 +11,7 @@ mkdir -p "$work/alpha/inner" "$work/beta"
 touch "$work/plain.ZKS"
 
 e2e_start "$work" "ZELK=$work" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 e2e_expect_row 25 "Active drive\\path - $work"
 
 # "?" lists the sub-directories: ".", "..", "alpha", "beta"; files are not listed.

@@ -16,9 +16,7 @@ GOLDEN=$SOURCE_DIR/tests/golden/cluster
 sed '1s/ - SEUCLID$//' "$SOURCE_DIR/tests/cluster/data/PLOTS.ZKD" > "$work/HILLS.ZKD"
 
 e2e_start "$work" "ZELK=$work" "ZELK_FIXED_CLOCK='1990-03-05 14:25:07'" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 
 e2e_keys e
 e2e_wait "CLUSTER ANALYSIS"

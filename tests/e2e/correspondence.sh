@@ -14,9 +14,7 @@ GOLDEN=$SOURCE_DIR/tests/golden/ordination/meadow_percentage_ca.out
 
 cp "$SOURCE_DIR/tests/ordination/data/MEADOW.ZKS" "$work/MEADOW.ZKS"
 e2e_start "$work" "ZELK=$work" "ZELK_FIXED_CLOCK='1990-03-05 13:00:07'" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 
 e2e_keys c
 e2e_wait "CORRESPONDENCE ANALYSIS"

@@ -23,9 +23,7 @@ text() {
 }
 
 e2e_start "$work" "ZELK=$work" "ZELK_FIXED_CLOCK='1990-01-01 09:05:03'" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 
 # --- A new file ---------------------------------------------------------------
 e2e_keys m

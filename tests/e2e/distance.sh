@@ -15,9 +15,7 @@ GOLDEN_MATRIX=$SOURCE_DIR/tests/golden/distance/ponds_percent.zkd
 cp "$SOURCE_DIR/tests/fixtures/distance/ponds.zks" "$work/PONDS.ZKS"
 
 e2e_start "$work" "ZELK=$work" "ZELK_FIXED_CLOCK='1990-03-05 13:00:07'" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 
 e2e_keys d
 e2e_wait "DISTANCES & SIMILARITIES"

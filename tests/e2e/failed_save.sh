@@ -14,9 +14,7 @@ mkdir "$work/ZELK.CNF" "$work/adir"
 echo "an earlier report" > "$work/POND.OUT"
 
 e2e_start "$work" "ZELK=$work" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 
 # back_to_main_menu: the save failed and the main menu comes back after a key.
 back_to_main_menu() {

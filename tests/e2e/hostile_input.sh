@@ -14,9 +14,7 @@ printf '* 3000 DIS big\n1 2 3\n' > "$work/BIG.ZKD"
 printf '1 2 3 4\n' > "$work/BARE.ZKS"
 
 e2e_start "$work" "ZELK=$work" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 
 # refused KEY FILE LINE: main-menu KEY on FILE shows the header message with LINE.
 refused() {

@@ -31,9 +31,7 @@ run_until_calculating() {
   rm -f "$work/pid" "$work/BIG.OUT"
   e2e_start "$work" "ZELK=$work" "ZELK_MEMORY=4M" \
     bash -c "'echo \$\$ > $work/pid; exec $ZELKSHAR'"
-  e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-  e2e_keys x
-  e2e_wait "Choose analysis desired"
+  e2e_past_title
   e2e_keys d
   e2e_wait "Enter name of input data file (? for directory):"
   e2e_type "BIG"
@@ -86,9 +84,7 @@ done
 # A resize below 80 x 25 shows the message; back at 80 x 25 the screen is
 # drawn again exactly as it was.
 e2e_start "$work" "ZELK=$work" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 before=$(e2e_screen)
 "${E2E_TMUX[@]}" resize-window -t main -x 70 -y 20
 e2e_wait "needs a terminal of at least 80 x 25"

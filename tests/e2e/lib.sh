@@ -57,6 +57,13 @@ e2e_expect_row() {
   fi
 }
 
+# e2e_past_title: from the title screen to the main menu (any key).
+e2e_past_title() {
+  e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
+  e2e_keys x
+  e2e_wait "Choose analysis desired"
+}
+
 # e2e_fail MESSAGE: prints the screen and fails.
 e2e_fail() {
   echo "e2e: $1" >&2

@@ -13,9 +13,7 @@ GOLDEN=$SOURCE_DIR/tests/golden/manipulation/species_transposed_percent.zks
 
 cp "$SOURCE_DIR/tests/manipulation/data/SPECIES.ZKS" "$work/SPECIES.ZKS"
 e2e_start "$work" "ZELK=$work" "ZELK_FIXED_CLOCK='1990-01-01 09:05:03'" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 
 e2e_keys m
 e2e_wait "Enter name of input data file (? for directory):"

@@ -14,9 +14,7 @@ echo "old" > "$work/report.out"
 ln -s report.out "$work/link.out"
 
 e2e_start "$work" "ZELK=$work" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 e2e_keys e
 e2e_wait "Enter name of input data file (? for directory):"
 e2e_type "PONDDIST"

@@ -19,9 +19,7 @@ e2e_row_has_colour() {
 }
 
 e2e_start "$work" "ZELK=$work" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 e2e_row_has_colour 1 "$YELLOW" && e2e_fail "yellow before it was chosen"
 
 e2e_keys p
@@ -49,9 +47,7 @@ e2e_wait "EXIT=0"
 # A new start reads the saved file: the main menu's screen is yellow.
 "${E2E_TMUX[@]}" kill-session -t main
 e2e_start "$work" "ZELK=$work" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 e2e_row_has_colour 1 "$YELLOW" || e2e_fail "the saved colour is not used after a new start"
 
 # From the distance analysis's own menu and back to it.

@@ -13,9 +13,7 @@ trap 'e2e_cleanup; rm -rf "$work"' EXIT
 cp "$SOURCE_DIR/examples/POND.ZKS" "$work/POND.ZKS"
 
 e2e_start "$work" "ZELK=$work" "ZELK_FIXED_CLOCK='1990-01-01 09:05:03'" "$ZELKSHAR"
-e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-e2e_keys x
-e2e_wait "Choose analysis desired"
+e2e_past_title
 e2e_keys f
 e2e_wait "Enter name of input data file (? for directory):"
 e2e_type "POND"

@@ -35,9 +35,7 @@ start_analysis() {
   rm -f "$work"/BOG*.OUT "$work"/BOG*.png "$work"/BOG*.svg
   cp "$SOURCE_DIR/tests/ordination/data/BOG.ZKS" "$work/BOG.ZKS"
   e2e_start "$work" "ZELK=$work" "ZELK_FIXED_CLOCK='1990-01-01 09:05:03'" "$@"
-  e2e_wait "PRESS ANY OTHER KEY TO CONTINUE..."
-  e2e_keys x
-  e2e_wait "Choose analysis desired"
+  e2e_past_title
   e2e_keys a
   e2e_wait "Enter name of input data file (? for directory):"
   e2e_type "BOG"
