@@ -4,10 +4,12 @@
 # test data. Findings (crash-*, leak-*, timeout-*, oom-*) land in
 # build-fuzz/findings/<harness>/; the script fails when there is one.
 #   FUZZ_TIME=1800 scripts/fuzz.sh            # a longer campaign
+#   FUZZ_RUNS=10000000 ...                    # or stop each after so many executions
 #   scripts/fuzz.sh fuzz_tree_file fuzz_font  # only some harnesses
 set -euo pipefail
 cd "$(dirname "$0")/.."
 FUZZ_TIME=${FUZZ_TIME:-60}
+FUZZ_RUNS=${FUZZ_RUNS:--1}
 BUILD=${FUZZ_BUILD:-build-fuzz}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 ALL=(fuzz_data_reader fuzz_settings fuzz_help_file fuzz_tree_file fuzz_parameters fuzz_font)
@@ -51,7 +53,7 @@ for h in "${HARNESSES[@]}"; do
   findings=$BUILD/findings/$h
   mkdir -p "$findings" "$corpus/$h"
   echo "== $h: $FUZZ_TIME s"
-  if ! "$BUILD/fuzz/$h" -max_total_time="$FUZZ_TIME" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$BUILD/fuzz/$h" -max_total_time="$FUZZ_TIME" -runs="$FUZZ_RUNS" -timeout=10 -rss_limit_mb=2048 \
       -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
       "$corpus/$h" > "$BUILD/findings/$h.log" 2>&1; then
     status=1
