@@ -373,6 +373,28 @@ struct BigArrayAccess {
     }
   }
 
+  // Writes the changed pages out and gives the array `slots` empty slots
+  // (at least kMinSlots, at most one per page). Arrays without a work file
+  // keep every page and are left alone.
+  static void resizeSlots(BigArray& a, int slots) {
+    if (!a.fileOpen_) return;
+    flush(a);
+    forgetCurrentPage(a);
+    a.pageData_.reset();
+    a.slots_.reset();
+    a.slotCount_ = 0;
+    const int S = std::clamp(slots, kMinSlots, a.totalPages_);
+    const std::size_t elements = pageElements(a);
+    a.slots_.reset(new (std::nothrow) BigArray::Slot[static_cast<std::size_t>(S)]);
+    if (!a.slots_) fail(BigArrayError::NoMemoryForTables, 0, &a);
+    a.pageData_.reset(new (std::nothrow) double[static_cast<std::size_t>(S) * elements]());
+    if (!a.pageData_) fail(BigArrayError::NoMemoryForPages, 0, &a);
+    for (std::size_t s = 0; s < static_cast<std::size_t>(S); ++s)
+      a.slots_[s].data = a.pageData_.get() + s * elements;
+    a.slotCount_ = S;
+    reset(a);
+  }
+
   static void closeFile(BigArray& a, bool withFlush) {
     if (!a.fileOpen_) return;
     if (withFlush) {
@@ -530,6 +552,8 @@ void disposeBigArray(BigArrayHandle& handle, bool flush) {
 }
 
 void flushBigArray(BigArray& array) { BigArrayAccess::flush(array); }
+
+void resizeBigArraySlots(BigArray& array, int slots) { BigArrayAccess::resizeSlots(array, slots); }
 
 void closeBigArrayFile(BigArray& array, bool flush) { BigArrayAccess::closeFile(array, flush); }
 

@@ -364,6 +364,14 @@ void disposeBigArray(BigArrayHandle& handle, bool flush);
 // Writes every changed page to the work file (nothing without a file).
 void flushBigArray(BigArray& array);
 
+// For work that holds a matrix in memory in its own way for a while: the
+// changed pages are written to the work file and the array keeps `slots`
+// empty slots (at least 2, at most one per page), so that the memory of the
+// others is free; called again with the former slotCount() it takes it
+// back. Pages come back from the work file as they are touched. An array
+// without a work file is left alone.
+void resizeBigArraySlots(BigArray& array, int slots);
+
 // With `flush`: flushBigArray, then header and index. Then closes the work
 // file (error 4 when that fails) and clears fileOpen. No-op without a file.
 void closeBigArrayFile(BigArray& array, bool flush);

@@ -389,10 +389,14 @@ TEST(EigenAnalysis, BothStoragesMatchThePlainProcedureBitForBit) {
     ra.load(m);
     plainJacobi(*ra, *rv, n, 1.0E-6);
     const Dense refA = ra.read(n), refV = rv.read(n);
-    // Paged with 4 slots of 11 x 11 pages: pages go to the work file and back.
+    // Paged with work files: with 4 slots of 11 x 11 pages every row of A is
+    // streamed through the scratch file; with 30 and 45 some rows stay in
+    // memory and the others come in windows of 4 and 8 rows (V in bands of 8
+    // and 16).
     for (auto [storage, slots] :
          {std::pair{EigenStorage::WorkingCopy, 0}, std::pair{EigenStorage::Paged, 0},
-          std::pair{EigenStorage::Paged, 4}}) {
+          std::pair{EigenStorage::Paged, 4}, std::pair{EigenStorage::Paged, 30},
+          std::pair{EigenStorage::Paged, 45}}) {
       const Solved s = solve(m, 1.0E-6, storage, slots);
       bool same = true;
       for (size_t i = 0; i < m.v.size(); ++i)
