@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "platform/parallel.h"
 #include "report/sorting.h"
 #include "store/scratch_file.h"
 
@@ -145,12 +146,15 @@ ZK_VECTOR_CLONES void applyToBand(double* band, std::size_t stride, int r0, int 
 
 // Applies `count` rotations in their order to V transposed (row c of `vt`
 // is column c of V), a band of columns at a time so that the rows of the
-// band stay in the cache while all rotations pass over it.
+// band stay in the cache while all rotations pass over it; the bands are
+// shared among the threads (each element is in one band).
 void applyToEigenvectors(double* vt, std::size_t stride, int n, const PendingRotation* rotations,
                          std::size_t count) {
   constexpr int kBand = 64;
-  for (int r0 = 0; r0 < n; r0 += kBand)
-    applyToBand(vt + r0, stride, r0, r0 + kBand < n ? r0 + kBand : n, rotations, count);
+  platform::parallelFor((n + kBand - 1) / kBand, [&](int b) {
+    const int r0 = b * kBand;
+    applyToBand(vt + r0, stride, r0, std::min(r0 + kBand, n), rotations, count);
+  });
 }
 
 // The deferred steps k = 0..count-1 (column x[k], cosine c[k], sine s[k])
@@ -679,8 +683,14 @@ class StreamedVectors {
     for (std::size_t i = 0; i < count; ++i) reach = std::max(reach, rotations[i].reach);
     for (int r0 = 0; r0 < n_ && r0 < reach; r0 += B_) {
       file_.read(band_.data(), band_.size(), bandPosition(r0));
-      applyToBand(band_.data(), static_cast<std::size_t>(B_), r0, std::min(r0 + B_, n_), rotations,
-                  count);
+      // Pieces of the band to the threads.
+      constexpr int kPiece = 16;
+      const int end = std::min(r0 + B_, n_);
+      platform::parallelFor((end - r0 + kPiece - 1) / kPiece, [&](int k) {
+        const int from = r0 + k * kPiece;
+        applyToBand(band_.data() + (from - r0), static_cast<std::size_t>(B_), from,
+                    std::min(from + kPiece, end), rotations, count);
+      });
       file_.write(band_.data(), band_.size(), bandPosition(r0));
     }
   }
