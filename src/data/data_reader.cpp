@@ -672,13 +672,15 @@ bool openAnalysisData(DataSet& data) {
       isMatrixKind(analysisCode)
           ? std::to_string(data.objects) + " objects"
           : std::to_string(data.rows) + " rows x " + std::to_string(data.columns) + " columns";
+  // Lines within the screen's 80 columns whatever the counts.
   if (!capacity.limits.fits) {
-    headerError({"The header asks for " + asked + ", more than an analysis can hold:",
-                 "  it would need " + storeLimitLine(capacity.limits)});
+    headerError({"The header asks for " + asked + ",",
+                 "  more than an analysis can hold: it would need",
+                 "  " + storeLimitLine(capacity.limits)});
   } else {
-    headerError({"The header asks for " + asked + ", more than an analysis can hold:",
-                 "  it would need " + std::to_string(capacity.need) +
-                     " bytes, more than the memory and the disk",
+    headerError({"The header asks for " + asked + ",",
+                 "  more than an analysis can hold: it would need",
+                 "  " + std::to_string(capacity.need) + " bytes, more than the memory and the disk",
                  "  for temporary storage of matrices can give."});
   }
   return false;

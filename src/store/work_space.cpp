@@ -348,9 +348,12 @@ CapacityCheck checkCapacity(int analysis, int rows, int columns, int objects, ui
     const WorkSpaceParameters p = workSpaceParameters(analysis, g, objects);
     const int64_t need = workSpaceNeed(g.pageBytes, p.diskPagesCounted);
     result.need = std::min(result.need, need);
-    if (!budgetsBuyTwoSlots(analysis, g, p, freeMemory)) continue;
-    if (memoryTest(g.pageBytes, p.pagesCounted, freeMemory) || !freeDisk ||
-        static_cast<uint64_t>(need) <= *freeDisk) {
+    if (memoryTest(g.pageBytes, p.pagesCounted, freeMemory)) {
+      result.fits = true;
+      result.limits = limits;
+      return result;
+    }
+    if (!freeDisk || static_cast<uint64_t>(need) <= *freeDisk) {
       result.fits = true;
       result.limits = limits;
       return result;

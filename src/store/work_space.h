@@ -163,9 +163,10 @@ void setUpWorkSpace(int64_t pagesCounted, int pageBytes, int64_t squarePages, in
 // Whether the work space of `analysis` on `rows` x `columns` data (objects:
 // cluster analysis) can be had at all: within the store's limits in one
 // orientation or the other, and then in memory, or on a disk of `freeDisk`
-// bytes (nothing: not known, taken as enough) with each array's budget
-// buying the two pages and the page tables the store needs. `need` is what
-// the smaller of the two orientations needs on disk.
+// bytes (nothing: not known, taken as enough). Memory for the store's own
+// pages and tables is left to prepareWorkSpace (and cluster analysis's own
+// check), which say so in their words. `need` is what the smaller of the two
+// orientations needs on disk.
 struct CapacityCheck {
   bool fits = true;
   StoreLimitCheck limits;  // the orientation as read, when no orientation fits the store
