@@ -71,16 +71,30 @@ TEST(DataNumber, RejectsEverythingElse) {
   }
 }
 
-TEST(HeaderCount, SixteenBitWholeNumbersOnly) {
+// Whole numbers of 32 bits; the reader then holds them to kMaxDataCount.
+TEST(HeaderCount, WholeNumbersOnly) {
   const struct {
     const char* text;
     bool ok;
     int value;
-  } cases[] = {{"12", true, 12},    {"+5", true, 5},        {"0", true, 0},
-               {"-3", true, -3},    {"32767", true, 32767}, {"-32768", true, -32768},
-               {"32768", false, 0}, {"-32769", false, 0},   {"99999999999", false, 0},
-               {"3.0", false, 0},   {"abc", false, 0},      {"", false, 0},
-               {"-", false, 0},     {"1e2", false, 0},      {"12x", false, 0}};
+  } cases[] = {{"12", true, 12},
+               {"+5", true, 5},
+               {"0", true, 0},
+               {"-3", true, -3},
+               {"32767", true, 32767},
+               {"-32768", true, -32768},
+               {"32768", true, 32768},
+               {"1000000", true, 1000000},
+               {"2147483647", true, 2147483647},
+               {"2147483648", false, 0},
+               {"-2147483649", false, 0},
+               {"99999999999", false, 0},
+               {"3.0", false, 0},
+               {"abc", false, 0},
+               {"", false, 0},
+               {"-", false, 0},
+               {"1e2", false, 0},
+               {"12x", false, 0}};
   for (const auto& c : cases) {
     int v = -7;
     EXPECT_EQ(parseHeaderCount(c.text, v), c.ok) << c.text;
@@ -219,7 +233,8 @@ TEST_F(DataHeader, BadCountsEndInTheHeaderErrorBlock) {
        {"The non-numeric values \"a\" and \"2.5\" were read for the number of rows & columns"}},
       {"rows_too_large.zks",
        analysis::Diversity,
-       {"The non-numeric value \"40000\" was read for the number of rows"}},
+       {"The value \"1000001\" was read for the number of rows",
+        "  The numbers of rows and columns must be at most 1000000."}},
       {"rows_zero.zks",
        analysis::Diversity,
        {"The value \"0\" was read for the number of rows", atLeastOne}},
