@@ -507,6 +507,38 @@ TEST_F(RawData, TransposedReadExchangesRowsAndColumns) {
   }
 }
 
+TEST_F(RawData, FortyThousandRowsReadAsTheyStandAndTransposed) {
+  // Past the old 16-bit counts: 40,000 rows of two values, i and i / 4.
+  const std::string path = ::testing::TempDir() + "forty_thousand.zks";
+  {
+    std::ofstream out(path);
+    out << "* 40000 2 Forty thousand rows\n";
+    for (int i = 1; i <= 40000; ++i) out << i << ' ' << i / 4.0 << '\n';
+  }
+  for (bool transpose : {false, true}) {
+    SCOPED_TRACE(transpose ? "transposed" : "as it stands");
+    settings().transposeData = transpose;
+    runState().proceed = true;
+    ASSERT_EQ(inputFile().open(path), 0);
+    DataSet d;
+    parseDataHeader(d);
+    ASSERT_TRUE(runState().proceed);
+    EXPECT_EQ(d.rows, 40000);
+    const BigArrayHandle a = transpose ? makeArray(2, 40000) : makeArray(40000, 2);
+    readRawData(d, *a);
+    ASSERT_TRUE(runState().proceed);
+    const int lastRow = transpose ? 2 : 40000, lastColumn = transpose ? 40000 : 2;
+    EXPECT_EQ(d.rows, lastRow);
+    EXPECT_EQ(d.columns, lastColumn);
+    EXPECT_EQ(getElement(a, transpose ? 1 : 40000, transpose ? 40000 : 1), 40000.0);
+    EXPECT_EQ(getElement(a, transpose ? 2 : 32768, transpose ? 32768 : 2), 8192.0);
+    EXPECT_EQ(d.grandTotal, 40000.0 * 40001 / 2 * 1.25);
+    EXPECT_EQ(d.rowLabels.back(), transpose ? "ROW2" : "ROW40000");
+    (void)inputFile().close();
+  }
+  std::remove(path.c_str());
+}
+
 TEST_F(RawData, TheSecondCopyGetsEveryValue) {
   settings().transposeData = true;
   openFixture("raw_2x3.zks");
