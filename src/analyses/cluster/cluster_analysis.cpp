@@ -150,6 +150,7 @@ void runClusterAnalysis() {
   const ClusterMemoryPlan plan = planClusterMemory(n, available);
   if (!plan.enough) {
     showNotEnoughMemory(plan.need, available);
+    runState().proceed = false;  // a failed run, also for the command line
     analysisRun.abandon();
     return;
   }
