@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <type_traits>
 
 #include "platform/io_result.h"
 #include "store/big_array.h"
@@ -48,32 +49,30 @@ ScratchFile::~ScratchFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void ScratchFile::read(double* out, std::size_t count, uint64_t position) const {
-  auto* p = reinterpret_cast<char*>(out);
+// Moves `count` reals between `buffer` and the file at `position` with
+// `io` (pread or pwrite), retrying interrupted and partial transfers; a
+// failure or an early end is the store's `error`.
+template <typename Buffer, typename Io>
+void transfer(int fd, Buffer* buffer, std::size_t count, uint64_t position, Io io,
+              BigArrayError error) {
+  auto* p =
+      reinterpret_cast<std::conditional_t<std::is_const_v<Buffer>, const char, char>*>(buffer);
   const std::size_t size = count * sizeof(double);
   const auto base = static_cast<off_t>(position * sizeof(double));
   for (std::size_t done = 0; done < size;) {
-    const ssize_t n = ::pread(fd_, p + done, size - done, base + static_cast<off_t>(done));
+    const ssize_t n = io(fd, p + done, size - done, base + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      reportBigArrayError(BigArrayError::PageRead, n < 0 ? platform::ioResultFromErrno(errno) : 0,
-                          nullptr);
+    if (n <= 0) reportBigArrayError(error, n < 0 ? platform::ioResultFromErrno(errno) : 0, nullptr);
     done += static_cast<std::size_t>(n);
   }
 }
 
+void ScratchFile::read(double* out, std::size_t count, uint64_t position) const {
+  transfer(fd_, out, count, position, ::pread, BigArrayError::PageRead);
+}
+
 void ScratchFile::write(const double* values, std::size_t count, uint64_t position) {
-  const auto* p = reinterpret_cast<const char*>(values);
-  const std::size_t size = count * sizeof(double);
-  const auto base = static_cast<off_t>(position * sizeof(double));
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = ::pwrite(fd_, p + done, size - done, base + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      reportBigArrayError(BigArrayError::PageWrite, n < 0 ? platform::ioResultFromErrno(errno) : 0,
-                          nullptr);
-    done += static_cast<std::size_t>(n);
-  }
+  transfer(fd_, values, count, position, ::pwrite, BigArrayError::PageWrite);
 }
 
 }  // namespace zk

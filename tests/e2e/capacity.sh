@@ -12,10 +12,7 @@ work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'e2e_cleanup; rm -rf "$work"' EXIT
 E2E_TIMEOUT=120
 
-awk 'BEGIN { srand(11); n = 5000; print "* 3 " n " Five thousand sites";
-             for (i = 0; i < 3; i++) { line = "";
-               for (j = 0; j < n; j++) line = line sprintf("%.3f ", rand() * 100);
-               print line } }' > "$work/WIDE.ZKS"
+e2e_wide_table "$work/WIDE.ZKS" 5000 11 "Five thousand sites"
 printf '* 1000000 1000000 Absurd\n1 2 3\n' > "$work/HUGE.ZKS"
 
 # run_cluster MEMORY NAME: main-menu E on WIDE.ZKD with ZELK_MEMORY=MEMORY
@@ -30,12 +27,7 @@ run_cluster() {
   e2e_type "WIDE"
   e2e_keys Enter
   e2e_wait "M - Clustering Method        Default: Unweighted Pair Group"
-  e2e_keys o
-  e2e_wait "Choose Printout Options"
-  e2e_keys d
-  e2e_wait "D - Print Data                     Default: No"
-  e2e_keys q
-  e2e_wait "R - Run Analysis"
+  e2e_printout_off d
   e2e_keys r
   e2e_wait "Enter output filename:"
   e2e_escape
@@ -45,12 +37,7 @@ run_cluster() {
   e2e_escape
   e2e_type "$2.kld"
   e2e_keys Enter
-  e2e_wait "ANALYSIS FINISHED"
-  e2e_keys x
-  e2e_wait "Choose analysis desired"
-  e2e_keys q
-  e2e_wait "EXIT=0"
-  e2e_cleanup
+  e2e_finish_and_quit
 }
 
 # D: no printed data or matrix, the matrix file under its default name.
@@ -62,14 +49,7 @@ e2e_type "WIDE"
 e2e_keys Enter
 e2e_wait "3 rows x 5000 columns"
 e2e_wait "C - Coefficient              Default: Euclidean Dist."
-e2e_keys o
-e2e_wait "Choose Printout Options"
-e2e_keys d
-e2e_wait "D - Print Data                     Default: No"
-e2e_keys m
-e2e_wait "M - Print Results Matrix           Default: No"
-e2e_keys q
-e2e_wait "R - Run Analysis"
+e2e_printout_off d m
 e2e_keys r
 e2e_wait "Enter output filename:"
 e2e_keys Enter

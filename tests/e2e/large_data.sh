@@ -16,10 +16,7 @@ work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'e2e_cleanup; rm -rf "$work"' EXIT
 E2E_TIMEOUT=900
 
-awk 'BEGIN { srand(23); n = 20000; print "* 3 " n " Twenty thousand sites";
-             for (i = 0; i < 3; i++) { line = "";
-               for (j = 0; j < n; j++) line = line sprintf("%.3f ", rand() * 100);
-               print line } }' > "$work/BIG.ZKS"
+e2e_wide_table "$work/BIG.ZKS" 20000 23 "Twenty thousand sites"
 
 # D with no matrix output and nothing printed.
 e2e_start "$work" "ZELK=$work" "ZELK_FIXED_CLOCK='1990-03-05 13:00:07'" "$ZELKSHAR"
@@ -34,23 +31,11 @@ e2e_keys m
 e2e_wait "N - No Matrix Output"
 e2e_keys n
 e2e_wait "M - Matrix Output            Default: None"
-e2e_keys o
-e2e_wait "Choose Printout Options"
-e2e_keys d
-e2e_wait "D - Print Data                     Default: No"
-e2e_keys m
-e2e_wait "M - Print Results Matrix           Default: No"
-e2e_keys q
-e2e_wait "R - Run Analysis"
+e2e_printout_off d m
 e2e_keys r
 e2e_wait "Enter output filename:"
 e2e_keys Enter
-e2e_wait "ANALYSIS FINISHED"
-e2e_keys x
-e2e_wait "Choose analysis desired"
-e2e_keys q
-e2e_wait "EXIT=0"
-e2e_cleanup
+e2e_finish_and_quit
 [ ! -e "$work/BIG.ZKD" ] || e2e_fail "a matrix file was written with matrix output None"
 
 (cd "$work" && "$ZELKSHAR" distance BIG.ZKS --matrix-format lower-diag --no-print-data \
@@ -70,23 +55,13 @@ e2e_keys m
 e2e_wait "Choose Clustering Method"
 e2e_keys n
 e2e_wait "M - Clustering Method        Default: Nearest Neighbor"
-e2e_keys o
-e2e_wait "Choose Printout Options"
-e2e_keys d
-e2e_wait "D - Print Data                     Default: No"
-e2e_keys q
-e2e_wait "R - Run Analysis"
+e2e_printout_off d
 e2e_keys r
 e2e_wait "Enter output filename:"
 e2e_keys Enter
 e2e_wait "Enter tree description output filename:"
 e2e_keys Enter
-e2e_wait "ANALYSIS FINISHED"
-e2e_keys x
-e2e_wait "Choose analysis desired"
-e2e_keys q
-e2e_wait "EXIT=0"
-e2e_cleanup
+e2e_finish_and_quit
 grep -q "COL20000" "$work/BIG.KLD" || e2e_fail "the tree lacks object 20000"
 leftover=$(find "$work" -maxdepth 1 -name '*.tmp')
 [ -z "$leftover" ] || e2e_fail "work files left behind: $leftover"
