@@ -91,6 +91,19 @@ BENCHMARK(BM_ClusterInMemory)
     ->ArgNames({"strategy", "n"})
     ->Unit(benchmark::kMillisecond);
 
+// The strategies of the peer comparison (make bench-peers) at n = 20,000,
+// once each, only when ZK_BENCH_LARGE=1: the matrix alone is 3.2 GB.
+const bool kLargeRegistered = [] {
+  const char* large = std::getenv("ZK_BENCH_LARGE");
+  if (large == nullptr || std::string(large) != "1") return false;
+  benchmark::RegisterBenchmark("BM_ClusterInMemory", BM_ClusterInMemory)
+      ->ArgsProduct({{6, 7, 1, 2, 4}, {20000}})
+      ->ArgNames({"strategy", "n"})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  return true;
+}();
+
 // Average linkage at n = 2000 in a random scan order (arg 1) and
 // constrained to neighbours in input order (arg 2).
 void BM_ClusterOptions(benchmark::State& state) {
