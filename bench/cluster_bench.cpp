@@ -16,8 +16,10 @@
 
 #include "analyses/cluster/cluster_analysis.h"
 #include "analyses/cluster/clustering.h"
+#include "core/run_state.h"
 #include "platform/memory.h"
 #include "store/big_array.h"
+#include "store/work_space.h"
 
 namespace {
 
@@ -67,6 +69,13 @@ std::vector<std::string> labels(int n) {
 void BM_ClusterInMemory(benchmark::State& state) {
   const auto strategy = static_cast<zk::FusionStrategy>(state.range(0));
   const int n = static_cast<int>(state.range(1));
+  // A matrix the store cannot hold is refused, as the analysis refuses it.
+  const zk::StoreLimitCheck limits = zk::checkStoreLimits(
+      zk::analysis::Cluster, zk::planClusterMemory(n, uint64_t{8} << 30).geometry);
+  if (!limits.fits) {
+    state.SkipWithError(("beyond the store: " + zk::storeLimitLine(limits)).c_str());
+    return;
+  }
   zk::ClusterMemoryPlan plan;
   zk::BigArrayHandle a = makeArray(n, uint64_t{8} << 30, plan);
   fill(*a, n, randomUpper(n));

@@ -11,10 +11,11 @@ import time
 REPEATS = 3
 
 
-def median_ms(fn):
-    fn()  # warm up
+def median_ms(fn, repeats=REPEATS):
+    if repeats > 1:
+        fn()  # warm up
     times = []
-    for _ in range(REPEATS):
+    for _ in range(repeats):
         start = time.perf_counter()
         fn()
         times.append(time.perf_counter() - start)
@@ -53,8 +54,10 @@ def main():
     for n in sizes:
         D = np.random.default_rng(n).random(n * (n - 1) // 2)
         for method in ["single", "complete", "average", "centroid", "median"]:
+            # One run each at 20,000, as our side.
             emit(f"cluster.{method}.{n}.fastcluster",
-                 median_ms(lambda: fastcluster.linkage(D, method=method)))
+                 median_ms(lambda: fastcluster.linkage(D, method=method),
+                           REPEATS if n <= 2000 else 1))
         del D
 
 

@@ -45,23 +45,24 @@ CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$here/../.." && pwd)}" \
 # Our side: the same work as each peer, from data already in memory, the
 # median of three repetitions as JSON.
 run_ours() {
-  local name="$1" filter="$2"
-  shift 2
+  local name="$1" json="$2" filter="$3"
+  shift 3
   echo "bench-peers: $name ($filter)"
-  "$build/bench/$name" --benchmark_filter="$filter" --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true --benchmark_out="$out/$name.json" \
-    --benchmark_out_format=json "$@" >"$out/$name.log" 2>&1 ||
+  "$build/bench/$name" --benchmark_filter="$filter" --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out/$json.json" --benchmark_out_format=json "$@" >"$out/$json.log" 2>&1 ||
     echo "bench-peers: $name failed; its rows show n/a" >&2
 }
-run_ours distance_bench '^inMemory/(Euclidean|PercentSimilarity|Pearson)/'
-run_ours diversity_bench '^BM_SampleIndices/(2/0|3/0|3/1)$'
-clusters='^BM_ClusterInMemory/strategy:(1|2|4|6|7)/n:2000$'
+three=--benchmark_repetitions=3
+run_ours distance_bench distance_bench '^inMemory/(Euclidean|PercentSimilarity|Pearson)/'
+run_ours diversity_bench diversity_bench '^BM_SampleIndices/(2/0|3/0|3/1)$' $three
+run_ours cluster_bench cluster_bench '^BM_ClusterInMemory/strategy:(1|2|4|6|7)/n:2000$' $three
 large=""
 if [ "${BENCH_PEERS_LARGE:-0}" = 1 ]; then
-  clusters='^BM_ClusterInMemory/strategy:(1|2|4|6|7)/n:(2000|20000)$'
+  # One run each: minutes per strategy.
+  ZK_BENCH_LARGE=1 run_ours cluster_bench cluster_large_bench \
+    '^BM_ClusterInMemory/strategy:(1|2|4|6|7)/n:20000/'
   large=large
 fi
-ZK_BENCH_LARGE="${BENCH_PEERS_LARGE:-0}" run_ours cluster_bench "$clusters"
 
 # The peers. Debian's python3 is the one with python3-scipy.
 py=python3

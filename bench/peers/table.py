@@ -93,8 +93,8 @@ def main():
         best_ms, best_name = min(found) if found else (None, candidates[0][0])
         ratio = "n/a" if mine is None or best_ms is None or best_ms == 0 else f"{mine / best_ms:.2f}"
         print(f"{label:<40} {cell(mine):>10} {best_name:>13} {cell(best_ms):>10} {ratio:>7}")
-    print("ratio = ours / peer (below 1: ours faster); times are medians of three runs, "
-          "wall clock; ours with all cores (ZELK_THREADS).")
+    print("ratio = ours / peer (below 1: ours faster); wall clock, the median of three runs "
+          "(one at n = 20000); ours with all cores (ZELK_THREADS).")
 
 
 if __name__ == "__main__":
