@@ -108,7 +108,7 @@ std::string treeFileDefaultName(const std::string& inputName, const std::string&
 
 ClusterMemoryPlan planClusterMemory(int n, uint64_t available) {
   ClusterMemoryPlan p;
-  p.geometry = computePageGeometry(n, n, false);
+  p.geometry = pageGeometryFor(analysis::Cluster, n, n, false);
   const int64_t m = p.geometry.pagesDown;
   const int64_t pageBytes = p.geometry.pageBytes;
   p.pages = m * m;
