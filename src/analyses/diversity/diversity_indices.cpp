@@ -125,8 +125,8 @@ double fractionalLogFactorial(double x, LogBase base) {
 
 double logFactorial(double x, LogBase base) {
   if (x >= kStirlingFrom) return plainLogFactorial(x, base);
+  if (x >= 0 && x == std::floor(x)) return wholeLogFactorial(static_cast<int>(x), base);
   if (x < 2) return summedLogFactorial(x, base);  // no term or one: nothing to keep
-  if (x == std::floor(x)) return wholeLogFactorial(static_cast<int>(x), base);
   return fractionalLogFactorial(x, base);
 }
 
