@@ -202,9 +202,9 @@ TEST(BlockProduct, ThreadsGiveTheBytesOfOneThread) {
   for (const blocked::Kernel& k : blocked::availableKernels()) {
     SCOPED_TRACE(k.name);
     for (const bool triangle : {false, true}) {
-      const int f = 700;
-      const PackedProduct pp = packedProduct(k, 67, 75, f, rng);
-      ASSERT_GE(static_cast<double>(pp.rp * k.mr) * pp.cp * k.nr * f, blocked::kParallelFrom);
+      const int f = 1400;
+      const PackedProduct pp = packedProduct(k, 67, 150, f, rng);
+      ASSERT_GE(static_cast<double>(pp.rp * k.mr) * pp.cp * k.nr * f, 3 * blocked::kParallelFrom);
       const auto wanted = [&](int p, int q) {
         return !triangle || q * k.nr <= p * k.mr + k.mr - 1;
       };

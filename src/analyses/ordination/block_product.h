@@ -47,8 +47,9 @@ std::vector<Kernel> availableKernels();
 // in the first-level cache while a block of tiles is worked through.
 inline constexpr int kDepthSlice = 256;
 
-// Products smaller than this many multiply-adds stay on the calling thread:
-// starting the threads would cost more than they save.
+// Multiply-adds each thread of a shared product gets at least: a product
+// smaller than twice this stays on the calling thread, as starting threads
+// would cost more than they save.
 inline constexpr double kParallelFrom = 2e6;
 
 // The tiles of column panels firstQ, firstQ + stepQ, ... of multiplyPacked,
@@ -74,15 +75,18 @@ void multiplyPanels(const Kernel& k, const double* ap, int rowPanels, const doub
 // columns (colPanels panels), depth f, into the accumulators `acc`, which
 // the caller has set to +0 (or to earlier partial sums). Tiles for which
 // `wanted(p, q)` is false are left alone. The column panels are dealt out
-// to the threads of platform::parallelFor in turn (panel q to thread
-// q mod threads), so every tile is summed wholly by one thread in the order
-// a single thread uses, and the bits do not depend on the thread count.
+// in turn to as many threads of platform::parallelFor as have kParallelFrom
+// multiply-adds each (panel q to thread q mod threads), so every tile is
+// summed wholly by one thread in the order a single thread uses, and the
+// bits do not depend on the thread count.
 // `wanted` is called from those threads.
 template <typename Wanted>
 void multiplyPacked(const Kernel& k, const double* ap, int rowPanels, const double* bp,
                     int colPanels, int f, double* acc, Wanted&& wanted) {
   const double work = static_cast<double>(rowPanels) * k.mr * colPanels * k.nr * f;
-  const int threads = work < kParallelFrom ? 1 : std::min(platform::threadCount(), colPanels);
+  const double most = work / kParallelFrom;
+  int threads = std::min(platform::threadCount(), colPanels);
+  if (most < threads) threads = static_cast<int>(most);
   if (threads < 2) {
     multiplyPanels(k, ap, rowPanels, bp, colPanels, f, acc, wanted, 0, 1);
     return;
