@@ -54,6 +54,10 @@ run_ours() {
 }
 three=--benchmark_repetitions=3
 run_ours distance_bench distance_bench '^inMemory/(Euclidean|PercentSimilarity|Pearson)/'
+# The same on one core: the peers use one, and a machine busy with other work
+# slows our threads more than it slows them.
+ZELK_THREADS=1 run_ours distance_bench distance_bench.1thread \
+  '^inMemory/(Euclidean|PercentSimilarity|Pearson)/'
 run_ours diversity_bench diversity_bench '^BM_SampleIndices/(2/0|3/0|3/1)$' $three
 run_ours cluster_bench cluster_bench '^BM_ClusterInMemory/strategy:(1|2|4|6|7)/n:2000$' $three
 large=""

@@ -1,7 +1,8 @@
 """Prints the ratio table of `make bench-peers`.
 
 Usage: table.py OUT_DIR. Reads our Google Benchmark JSON files
-(OUT_DIR/*_bench.json) and the peers' "<key> <milliseconds>" lines
+(OUT_DIR/*_bench.json with all cores, OUT_DIR/*_bench.1thread.json with
+ZELK_THREADS=1) and the peers' "<key> <milliseconds>" lines
 (OUT_DIR/peers_*.txt). Ratio = our time / the peer's (below 1: we are
 faster). A missing measurement on either side prints n/a.
 """
@@ -13,10 +14,10 @@ import sys
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
-def ours(out_dir):
+def ours(out_dir, pattern):
     """Median real time in ms per benchmark run name."""
     times = {}
-    for path in glob.glob(os.path.join(out_dir, "*_bench.json")):
+    for path in glob.glob(os.path.join(out_dir, pattern)):
         try:
             with open(path) as f:
                 data = json.load(f)
@@ -80,21 +81,32 @@ def cell(ms):
     return "n/a" if ms is None else f"{ms:.1f}"
 
 
+def ratio(ours_ms, peer_ms):
+    if ours_ms is None or peer_ms is None or peer_ms == 0:
+        return "n/a"
+    return f"{ours_ms / peer_ms:.2f}"
+
+
 def main():
     out_dir = sys.argv[1]
-    our, peer = ours(out_dir), peers(out_dir)
-    header = f"{'what':<40} {'ours ms':>10} {'peer':>13} {'peer ms':>10} {'ratio':>7}"
+    our, single = ours(out_dir, "*_bench.json"), ours(out_dir, "*_bench.1thread.json")
+    peer = peers(out_dir)
+    header = (f"{'what':<40} {'ours ms':>9} {'peer':>13} {'peer ms':>9} {'ratio':>6}"
+              f" {'ours 1 core':>11} {'ratio':>6}")
     print(header)
     print("-" * len(header))
     for label, our_key, candidates in rows():
-        mine = find(our, our_key)
+        mine, one = find(our, our_key), find(single, our_key)
         # The fastest peer present for the row.
         found = [(peer[k], name) for name, k in candidates if k in peer]
         best_ms, best_name = min(found) if found else (None, candidates[0][0])
-        ratio = "n/a" if mine is None or best_ms is None or best_ms == 0 else f"{mine / best_ms:.2f}"
-        print(f"{label:<40} {cell(mine):>10} {best_name:>13} {cell(best_ms):>10} {ratio:>7}")
+        one_cells = f" {cell(one):>11} {ratio(one, best_ms):>6}" if one is not None else ""
+        print(f"{label:<40} {cell(mine):>9} {best_name:>13} {cell(best_ms):>9}"
+              f" {ratio(mine, best_ms):>6}{one_cells}")
     print("ratio = ours / peer (below 1: ours faster); wall clock, the median of three runs "
-          "(one at n = 20000); ours with all cores (ZELK_THREADS).")
+          "(one at n = 20000);")
+    print("ours with all cores (ZELK_THREADS), and for the distances also on one core, as the "
+          "peers run.")
 
 
 if __name__ == "__main__":
