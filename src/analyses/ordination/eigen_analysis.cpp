@@ -1,12 +1,10 @@
 #include "analyses/ordination/eigen_analysis.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "platform/memory.h"
@@ -376,58 +374,41 @@ class Jacobi {
   // rotations made.
   int rotateBatch(int p0, int m, double threshold) {
     rows_.beginBatch(p0, m);
+    double* ap[kMaxBatch];
+    int count[kMaxBatch];
+    bool pivotRotated[kMaxBatch];
     for (int j = 0; j < m; ++j) {
-      ap_[j] = rows_.row(p0 + j);
-      count_[j] = 0;
-      pivotRotated_[j] = rotated_[static_cast<std::size_t>(p0 + j)] != 0;
+      ap[j] = rows_.row(p0 + j);
+      count[j] = 0;
+      pivotRotated[j] = rotated_[static_cast<std::size_t>(p0 + j)] != 0;
       pendingOf_[j].clear();
     }
     const int last = p0 + m - 1;
-    if (Rows::kPlainMemory && m >= 4 && platform::threadCount() >= 2) {
-      // Two threads, the first pivots on one and the others on the second,
-      // which takes a block of rows only when the first has finished it: the
-      // order of every element's operations stays that of one thread.
-      const int half = m / 2;
-      std::atomic<int> blocksDone{0};
-      platform::parallelFor(2, [&](int t) {
-        for (int q0 = 0, block = 0; q0 < last; q0 += kChainRows, ++block) {
-          if (t == 1)
-            while (blocksDone.load(std::memory_order_acquire) <= block) std::this_thread::yield();
-          for (int j = t == 0 ? 0 : half; j < (t == 0 ? half : m); ++j)
-            rotateBlock(p0 + j, j, q0, threshold);
-          if (t == 0) blocksDone.store(block + 1, std::memory_order_release);
+    for (int q0 = 0; q0 < last; q0 += kChainRows) {
+      rows_.need(q0, std::min(q0 + kChainRows, last));
+      for (int j = 0; j < m; ++j) {
+        const int p = p0 + j;
+        if (q0 >= p) continue;
+        const int end = std::min(q0 + kChainRows, p);
+        // Row p takes its elements {q, p} of the block from column p.
+        for (int q = q0; q < end; ++q)
+          if (pivotRotated[j] || rotated_[static_cast<std::size_t>(q)]) ap[j][q] = rows_.get(q, p);
+        int blockDone = 0;  // deferred steps already taken by the rows of the block
+        if (count[j] > 0 && q0 + kChainRows <= p) {
+          chainRows(q0, ap[j], j, count[j]);
+          blockDone = count[j];
         }
-      });
-    } else {
-      for (int q0 = 0; q0 < last; q0 += kChainRows) {
-        rows_.need(q0, std::min(q0 + kChainRows, last));
-        for (int j = 0; j < m; ++j) rotateBlock(p0 + j, j, q0, threshold);
+        for (int q = q0; q < end; ++q) visit(q, p, ap[j], j, count[j], blockDone, threshold);
       }
     }
     int rotations = 0;
     for (int j = 0; j < m; ++j) {
-      rotations += count_[j];
+      rotations += count[j];
       pending_.insert(pending_.end(), pendingOf_[j].begin(), pendingOf_[j].end());
     }
     rows_.endBatch();
     if (pending_.size() >= pendingLimit_) flushEigenvectors();
     return rotations;
-  }
-
-  // The pairs (q, p), q = q0 .. q0+3 below p, of pivot p (slot j of the batch).
-  void rotateBlock(int p, int j, int q0, double threshold) {
-    if (q0 >= p) return;
-    double* ap = ap_[j];
-    const int end = std::min(q0 + kChainRows, p);
-    // Row p takes its elements {q, p} of the block from column p.
-    for (int q = q0; q < end; ++q)
-      if (pivotRotated_[j] || rotated_[static_cast<std::size_t>(q)]) ap[q] = rows_.get(q, p);
-    int blockDone = 0;  // deferred steps already taken by the rows of the block
-    if (count_[j] > 0 && q0 + kChainRows <= p) {
-      chainRows(q0, ap, j, count_[j]);
-      blockDone = count_[j];
-    }
-    for (int q = q0; q < end; ++q) visit(q, p, ap, j, count_[j], blockDone, threshold);
   }
 
   // Row q and pivot p (row ap, slot j of the batch).
@@ -470,10 +451,8 @@ class Jacobi {
     aq[q] = rot.aqq;
     ap[p] = rot.app;
     ap[q] = rot.off;
-    // (Written only when they change: in a pass of two threads every row
-    // has rotated before.)
-    if (!rotated_[static_cast<std::size_t>(q)]) rotated_[static_cast<std::size_t>(q)] = 1;
-    if (!rotated_[static_cast<std::size_t>(p)]) rotated_[static_cast<std::size_t>(p)] = 1;
+    rotated_[static_cast<std::size_t>(q)] = 1;
+    rotated_[static_cast<std::size_t>(p)] = 1;
     const std::size_t i = base + static_cast<std::size_t>(count);
     doneQ_[i] = q;
     doneC_[i] = rot.c;
@@ -512,11 +491,6 @@ class Jacobi {
   std::vector<int> doneQ_;     // the rotations of each pivot of the batch: q, c, s
   std::vector<double> doneC_, doneS_;
   std::vector<PendingRotation> pendingOf_[kMaxBatch];
-  // The pivots of the pass: their rows, rotations so far, and whether each
-  // had rotated before the pass.
-  double* ap_[kMaxBatch] = {};
-  int count_[kMaxBatch] = {};
-  bool pivotRotated_[kMaxBatch] = {};
   std::vector<PendingRotation> pending_;
 };
 
