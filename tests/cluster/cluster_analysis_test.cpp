@@ -367,10 +367,13 @@ TEST_F(ClusterAnalysis, MemoryPlan) {
   const ClusterMemoryPlan tight = planClusterMemory(2000, uint64_t{3536} * 9216 + 300000);
   EXPECT_TRUE(tight.fitsInMemory);
   EXPECT_EQ(tight.holding, MatrixHolding::Paged);
+  // Paged: the 16 MB triangle fits the array's budget, so it is held in
+  // memory; at 4M it is spilled.
   const ClusterMemoryPlan paged = planClusterMemory(2000, 16 << 20);
   EXPECT_FALSE(paged.fitsInMemory);
   EXPECT_TRUE(paged.enough);
-  EXPECT_EQ(paged.holding, MatrixHolding::Paged);
+  EXPECT_EQ(paged.holding, MatrixHolding::Contiguous);
+  EXPECT_EQ(planClusterMemory(2000, 4 << 20).holding, MatrixHolding::Spilled);
   const ClusterMemoryPlan small = planClusterMemory(99, 1 << 20);
   EXPECT_EQ(small.geometry.pageSide, 11);
   EXPECT_EQ(small.pages, 100);

@@ -1,8 +1,16 @@
 #include "analyses/cluster/clustering.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <numeric>
+#include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "analyses/cluster/random_order.h"
@@ -50,6 +58,11 @@ inline int firstBest(const double* values, int count, double& best) {
   return at;
 }
 
+// How many rows ahead the update asks for the elements it will need.
+constexpr size_t kPrefetchAhead = 16;
+// Stores narrower than this are not compacted any more.
+constexpr int kCompactFrom = 64;
+
 // The working matrix by scan position (0-based): element (p, q), p < q, is
 // the value between objects order(p) and order(q). Both stores read the
 // matrix in scan order and halve it for Minimum Variance.
@@ -59,26 +72,27 @@ class TriangleStore {
  public:
   TriangleStore(BigArray& matrix, int n, std::span<const int> order, bool halve)
       : n_(n), rowBase_(static_cast<size_t>(n)) {
-    int64_t start = 0;
-    for (int p = 0; p < n; ++p) {
-      rowBase_[static_cast<size_t>(p)] = start - (p + 1);
-      start += n - 1 - p;
-    }
-    // Every element is written below; no need to clear 8 n^2 / 2 bytes first.
-    data_ = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(start));
-    // Column order(p) holds the values of object order(p) with every object
-    // (the matrix is symmetric); it is read as one run.
+    allocate();
+    // Column c holds the values of object c with every object (the matrix
+    // is symmetric); the columns are read in object order, one run each, so
+    // a paged array is read page column after page column.
     bool identity = true;
     for (int p = 0; p < n; ++p) identity = identity && order[static_cast<size_t>(p)] == p + 1;
+    std::vector<int> position(identity ? 0 : static_cast<size_t>(n));
+    for (int p = 0; p < n && !identity; ++p) {
+      position[static_cast<size_t>(order[static_cast<size_t>(p)] - 1)] = p;
+    }
     std::vector<double> column(identity ? 0 : static_cast<size_t>(n));
-    for (int p = 0; p + 1 < n; ++p) {
+    for (int c = 1; c <= n; ++c) {
+      const int p = identity ? c - 1 : position[static_cast<size_t>(c - 1)];
+      if (p + 1 >= n) continue;
       double* row = &data_[index(p, p + 1)];
       const auto count = static_cast<size_t>(n - 1 - p);
       if (identity) {
         // Objects p + 2 .. n of column p + 1, straight into row p.
         getColumn(matrix, p + 2, p + 1, std::span<double>(row, count));
       } else {
-        getColumn(matrix, 1, order[static_cast<size_t>(p)], column);
+        getColumn(matrix, 1, c, column);
         for (int q = p + 1; q < n; ++q) {
           row[q - p - 1] = column[static_cast<size_t>(order[static_cast<size_t>(q)] - 1)];
         }
@@ -89,6 +103,20 @@ class TriangleStore {
     }
   }
 
+  // The triangle of positions `keep` (ascending) of a spill store, which
+  // become positions 0, 1, ...
+  template <class Rows>
+  TriangleStore(Rows& rows, std::span<const int> keep)
+      : n_(static_cast<int>(keep.size())), rowBase_(keep.size()) {
+    allocate();
+    for (int i = 0; i + 1 < n_; ++i) {
+      const int p = keep[static_cast<size_t>(i)];
+      const double* values = rows.row(p, p + 1);  // values[q - p - 1] is element (p, q)
+      double* to = &data_[index(i, i + 1)];
+      for (int j = i + 1; j < n_; ++j) *to++ = values[keep[static_cast<size_t>(j)] - p - 1];
+    }
+  }
+
   double get(int p, int q) const { return data_[index(p, q)]; }
   void set(int p, int q, double value) { data_[index(p, q)] = value; }
   // Asks for element (p, q) ahead of its use: the update walks down a
@@ -96,6 +124,11 @@ class TriangleStore {
   void prefetch(int p, int q) const { __builtin_prefetch(&data_[index(p, q)], 1); }
 
   static constexpr bool kCompacts = true;
+  static bool wantsCompaction(size_t active, int width) {
+    return width >= kCompactFrom && active * 2 <= static_cast<size_t>(width);
+  }
+  void beginFusion(int, int) {}
+  void endFusion(int, int) {}
 
   // Keeps only the rows and columns of positions `keep` (ascending), which
   // become positions 0, 1, ... Done in place: every element moves to an
@@ -125,6 +158,18 @@ class TriangleStore {
   }
 
  private:
+  // Row bases for n_ positions and room for the triangle. Every element is
+  // written by the constructors; no need to clear 8 n^2 / 2 bytes first.
+  void allocate() {
+    int64_t start = 0;
+    for (int p = 0; p < n_; ++p) {
+      rowBase_[static_cast<size_t>(p)] = start - (p + 1);
+      start += n_ - 1 - p;
+    }
+    data_ =
+        std::make_unique_for_overwrite<double[]>(static_cast<size_t>(std::max<int64_t>(start, 1)));
+  }
+
   size_t index(int p, int q) const {
     return static_cast<size_t>(rowBase_[static_cast<size_t>(p)] + q);
   }
@@ -155,7 +200,10 @@ class PagedStore {
   }
 
   static constexpr bool kCompacts = false;
+  static bool wantsCompaction(size_t, int) { return false; }
   void compact(std::span<const int>) {}
+  void beginFusion(int, int) {}
+  void endFusion(int, int) {}
 
   double get(int p, int q) { return matrix_.get(object(q), object(p)); }
   void set(int p, int q, double value) { matrix_.put(object(q), object(p), value); }
@@ -194,18 +242,256 @@ class PagedStore {
   bool identity_ = true;
 };
 
-// How many rows ahead the update asks for the elements it will need.
-constexpr size_t kPrefetchAhead = 16;
-// Stores narrower than this are not compacted any more.
-constexpr int kCompactFrom = 64;
+// The matrix in a private spill file of whole rows, row p holding element
+// (p, q) for every position q of the current width, with the rows rewritten
+// since the file was last written held in memory as overlays (see
+// clustering.h). Within a fusion, get and set work on the rows of A and B,
+// read in whole at its start.
+class SpillStore {
+ public:
+  // The file in `directory`, filled from `matrix` in one pass (columns in
+  // object order); nullptr when it cannot be made or given its room.
+  static std::unique_ptr<SpillStore> create(BigArray& matrix, int n, std::span<const int> order,
+                                            bool halve, double mark, int64_t overlayBudget,
+                                            const std::string& directory) {
+    const int fd = openPrivateFile(directory);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<SpillStore> store(new SpillStore(matrix, fd, n, mark, overlayBudget));
+    const int64_t bytes = int64_t{n} * n * kRealSize;
+    if (::posix_fallocate(fd, 0, bytes) != 0) return nullptr;
+    store->fileBytes_ = bytes;
+    std::vector<int> position(static_cast<size_t>(n));
+    for (int p = 0; p < n; ++p)
+      position[static_cast<size_t>(order[static_cast<size_t>(p)] - 1)] = p;
+    std::vector<double> column(static_cast<size_t>(n)), row(static_cast<size_t>(n));
+    for (int c = 1; c <= n; ++c) {
+      getColumn(matrix, 1, c, column);
+      for (int q = 0; q < n; ++q) {
+        row[static_cast<size_t>(q)] =
+            column[static_cast<size_t>(order[static_cast<size_t>(q)] - 1)];
+      }
+      if (halve) {
+        for (double& v : row) v = v / 2;
+      }
+      store->write(row.data(), n, int64_t{position[static_cast<size_t>(c - 1)]} * n);
+    }
+    return store;
+  }
 
-template <bool kSim, class Rule, class Store>
+  ~SpillStore() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SpillStore(const SpillStore&) = delete;
+  SpillStore& operator=(const SpillStore&) = delete;
+
+  static constexpr bool kCompacts = true;
+  bool wantsCompaction(size_t active, int width) const {
+    return overlayBytes_ > overlayBudget_ ||
+           (width >= kCompactFrom && active * 2 <= static_cast<size_t>(width));
+  }
+  int64_t overlayBytes() const { return overlayBytes_; }
+
+  void beginFusion(int pa, int pb) {
+    pa_ = pa;
+    pb_ = pb;
+    readRow(pa, 0, rowA_.data());
+    readRow(pb, 0, rowB_.data());
+  }
+  // Row A becomes the newest overlay; B is absorbed, its overlay dropped.
+  void endFusion(int pa, int pb) {
+    dropOverlay(pb);
+    absorbed_.push_back(pb);
+    std::vector<double> values;
+    const int old = overlayOf_[static_cast<size_t>(pa)];
+    if (old >= 0) values = std::move(overlays_[static_cast<size_t>(old)].values);
+    dropOverlay(pa);
+    if (values.size() != rowA_.size()) values.resize(rowA_.size());
+    std::copy(rowA_.begin(), rowA_.end(), values.begin());
+    overlayOf_[static_cast<size_t>(pa)] = static_cast<int>(overlays_.size());
+    overlays_.push_back({pa, ++version_, std::move(values)});
+    overlayBytes_ = static_cast<int64_t>(overlays_.size()) * width_ * kRealSize;
+  }
+
+  // Elements of the fusion in hand: one of p, q is A or B.
+  double get(int p, int q) const {
+    if (p == pa_) return rowA_[static_cast<size_t>(q)];
+    if (q == pa_) return rowA_[static_cast<size_t>(p)];
+    if (p == pb_) return rowB_[static_cast<size_t>(q)];
+    return rowB_[static_cast<size_t>(p)];
+  }
+  void set(int p, int q, double value) {
+    if (p == pa_) {
+      rowA_[static_cast<size_t>(q)] = value;
+    } else if (q == pa_) {
+      rowA_[static_cast<size_t>(p)] = value;
+    }  // B's values all become the mark when it is absorbed
+  }
+  void prefetch(int, int) const {}
+
+  template <bool kSim>
+  int scanRow(int p, double& best) {
+    const int count = width_ - 1 - p;
+    if (count <= 0) return -1;
+    const int at = firstBest<kSim>(row(p, p + 1), count, best);
+    return at < 0 ? -1 : p + 1 + at;
+  }
+
+  // Elements (p, from .. width - 1) as they stand, in a buffer valid until
+  // the next call.
+  const double* row(int p, int from) {
+    readRow(p, from, scratch_.data());
+    return scratch_.data();
+  }
+
+  // Rewrites the file with the rows and columns of positions `keep`
+  // (ascending) only, every overlay applied, and drops the overlays. In
+  // place: row i goes where no row after it is yet to be read.
+  void compact(std::span<const int> keep) {
+    const int m = static_cast<int>(keep.size());
+    std::vector<double> out(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i) {
+      readRow(keep[static_cast<size_t>(i)], 0, scratch_.data());
+      for (int j = 0; j < m; ++j) {
+        out[static_cast<size_t>(j)] = scratch_[static_cast<size_t>(keep[static_cast<size_t>(j)])];
+      }
+      write(out.data(), m, int64_t{i} * m);
+    }
+    // The room given back once it halves (truncating is slow on some file
+    // systems); a file that keeps its length is harmless.
+    const int64_t bytes = int64_t{m} * m * kRealSize;
+    if (bytes * 2 <= fileBytes_ && ::ftruncate(fd_, bytes) == 0) fileBytes_ = bytes;
+    overlays_.clear();
+    overlayOf_.assign(static_cast<size_t>(m), -1);
+    absorbed_.clear();
+    overlayBytes_ = 0;
+    width_ = m;
+    rowA_.resize(static_cast<size_t>(m));
+    rowB_.resize(static_cast<size_t>(m));
+  }
+
+  // Gives back the overlays and the file once the run has gone into memory.
+  void release() {
+    overlays_ = {};
+    overlayOf_ = {};
+    overlayBytes_ = 0;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  struct Overlay {
+    int position;
+    uint64_t version;            // the fusion that wrote it; later ones are newer
+    std::vector<double> values;  // element (position, q) for every q
+  };
+
+  SpillStore(BigArray& matrix, int fd, int n, double mark, int64_t overlayBudget)
+      : matrix_(matrix),
+        fd_(fd),
+        width_(n),
+        mark_(mark),
+        overlayBudget_(overlayBudget),
+        overlayOf_(static_cast<size_t>(n), -1),
+        rowA_(static_cast<size_t>(n)),
+        rowB_(static_cast<size_t>(n)),
+        scratch_(static_cast<size_t>(n)) {}
+
+  // An unnamed file where the file system allows it, else a named one
+  // removed at once: either way nothing is left behind.
+  static int openPrivateFile(const std::string& directory) {
+#ifdef O_TMPFILE
+    const int unnamed = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) return unnamed;
+#endif
+    std::string name = directory + "/zkspillXXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+  }
+
+  void dropOverlay(int p) {
+    const int o = overlayOf_[static_cast<size_t>(p)];
+    if (o < 0) return;
+    overlays_.erase(overlays_.begin() + o);
+    overlayOf_[static_cast<size_t>(p)] = -1;
+    for (size_t i = static_cast<size_t>(o); i < overlays_.size(); ++i) {
+      overlayOf_[static_cast<size_t>(overlays_[i].position)] = static_cast<int>(i);
+    }
+  }
+
+  // Elements (p, from .. width - 1): p's overlay or file row, then the
+  // values of rows rewritten after it, then the mark for absorbed positions.
+  void readRow(int p, int from, double* out) {
+    const int count = width_ - from;
+    if (count <= 0) return;
+    uint64_t since = 0;
+    const int own = overlayOf_[static_cast<size_t>(p)];
+    if (own >= 0) {
+      const Overlay& o = overlays_[static_cast<size_t>(own)];
+      std::copy(o.values.begin() + from, o.values.end(), out);
+      since = o.version;
+    } else {
+      read(out, count, int64_t{p} * width_ + from);
+    }
+    for (size_t i = overlays_.size(); i-- > 0;) {
+      const Overlay& o = overlays_[i];
+      if (o.version <= since) break;
+      if (o.position >= from) out[o.position - from] = o.values[static_cast<size_t>(p)];
+    }
+    for (const int q : absorbed_) {
+      if (q >= from) out[q - from] = mark_;
+    }
+  }
+
+  void read(double* to, int count, int64_t at) {
+    auto* bytes = reinterpret_cast<char*>(to);
+    size_t left = static_cast<size_t>(count) * sizeof(double);
+    off_t offset = static_cast<off_t>(at * kRealSize);
+    while (left > 0) {
+      const ssize_t got = ::pread(fd_, bytes, left, offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) reportBigArrayError(BigArrayError::PageRead, got < 0 ? errno : 0, &matrix_);
+      bytes += got;
+      left -= static_cast<size_t>(got);
+      offset += got;
+    }
+  }
+
+  void write(const double* from, int count, int64_t at) {
+    const auto* bytes = reinterpret_cast<const char*>(from);
+    size_t left = static_cast<size_t>(count) * sizeof(double);
+    off_t offset = static_cast<off_t>(at * kRealSize);
+    while (left > 0) {
+      const ssize_t put = ::pwrite(fd_, bytes, left, offset);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) reportBigArrayError(BigArrayError::PageWrite, put < 0 ? errno : 0, &matrix_);
+      bytes += put;
+      left -= static_cast<size_t>(put);
+      offset += put;
+    }
+  }
+
+  BigArray& matrix_;  // for the error report only
+  int fd_;
+  int width_;  // positions in the file
+  int64_t fileBytes_ = 0;
+  double mark_;
+  int64_t overlayBudget_;
+  int64_t overlayBytes_ = 0;
+  uint64_t version_ = 0;
+  std::vector<Overlay> overlays_;  // oldest first
+  std::vector<int> overlayOf_;     // index in overlays_ by position, -1: none
+  std::vector<int> absorbed_;      // positions absorbed since the file was written
+  int pa_ = -1, pb_ = -1;          // the fusion in hand
+  std::vector<double> rowA_, rowB_, scratch_;
+};
+
+template <bool kSim, class Rule>
 class Clustering {
  public:
-  Clustering(Store& store, int n, std::span<const int> order, std::span<const std::string> labels,
+  Clustering(int n, std::span<const int> order, std::span<const std::string> labels,
              ClusterTree& tree, const FusionReporter& report)
-      : store_(store),
-        n_(n),
+      : n_(n),
         object_(order.begin(), order.end()),
         tree_(tree),
         report_(report),
@@ -222,29 +508,32 @@ class Clustering {
     std::iota(active_.begin(), active_.end(), 0);
   }
 
-  ClusterOutcome run() {
-    width_ = n_;
-    partner_.assign(static_cast<size_t>(n_), -1);
-    partnerValue_.assign(static_cast<size_t>(n_), mark_);
-    for (int p = 0; p < n_; ++p) rescanRow(p);
-    for (int k = 1; k < n_; ++k) {
-      const int pa = findClosestPair();
-      if (pa < 0) return ClusterOutcome::NoPairQualifies;
-      const int pb = partner_[static_cast<size_t>(pa)];
-      FusionSizes sizes;
-      if (!fuse(k, pa, pb, partnerValue_[static_cast<size_t>(pa)], sizes)) {
-        return ClusterOutcome::Stopped;
-      }
-      updateAfterFusion<true>(pa, pb, sizes);
-      if constexpr (Store::kCompacts) {
-        if (width_ >= kCompactFrom && active_.size() * 2 <= static_cast<size_t>(width_)) compact();
-      }
-    }
-    return ClusterOutcome::Complete;
+  template <class Store>
+  ClusterOutcome run(Store& store) {
+    findAllPartners(store);
+    int k = 1;
+    return *fuseFrom(store, k, [] { return false; });
+  }
+
+  // Through the spill file until the triangle of the clusters left fits in
+  // `budget` bytes beside the overlays, then in memory.
+  ClusterOutcome runSpilled(SpillStore& spill, int64_t budget) {
+    findAllPartners(spill);
+    int k = 1;
+    const auto fits = [&] {
+      return contiguousMatrixBytes(static_cast<int>(active_.size())) + spill.overlayBytes() <=
+             budget;
+    };
+    if (const auto outcome = fuseFrom(spill, k, fits)) return *outcome;
+    TriangleStore triangle(spill, active_);
+    renumber();
+    spill.release();
+    return *fuseFrom(triangle, k, [] { return false; });
   }
 
   // Positions are objects here: the scan order is the input order.
-  ClusterOutcome runConstrained() {
+  template <class Store>
+  ClusterOutcome runConstrained(Store& store_) {
     adjacent_.resize(static_cast<size_t>(n_));
     stop_.resize(static_cast<size_t>(n_));
     for (int j = 0; j + 1 < n_; ++j) {
@@ -267,14 +556,14 @@ class Clustering {
       const int b = *next;
       FusionSizes sizes;
       if (!fuse(k, a, b, best, sizes)) return ClusterOutcome::Stopped;
-      updateAfterFusion<false>(a, b, sizes);
+      updateAfterFusion<false>(store_, a, b, sizes);
       for (int j = 0; j + 1 < n_; ++j) {
         if (adjacent_[static_cast<size_t>(j)] == mark_) continue;
         const int s = stop_[static_cast<size_t>(j)];
         if (j == b) {
           adjacent_[static_cast<size_t>(j)] = mark_;  // all of B's values are absorbed
         } else if (j == a || s == a || s == b) {
-          recomputeAdjacent(j);
+          recomputeAdjacent(store_, j);
         }
       }
     }
@@ -282,6 +571,39 @@ class Clustering {
   }
 
  private:
+  template <class Store>
+  void findAllPartners(Store& store) {
+    width_ = n_;
+    partner_.assign(static_cast<size_t>(n_), -1);
+    partnerValue_.assign(static_cast<size_t>(n_), mark_);
+    for (int p = 0; p < n_; ++p) rescanRow(store, p);
+  }
+
+  // Fusions k, k + 1, ... until the tree is whole, a search fails, the
+  // reporter stops the run, or `leave` says so before a fusion (nothing:
+  // k is the next fusion).
+  template <class Store, class Leave>
+  std::optional<ClusterOutcome> fuseFrom(Store& store, int& k, const Leave& leave) {
+    for (; k < n_; ++k) {
+      if (leave()) return std::nullopt;
+      const int pa = findClosestPair();
+      if (pa < 0) return ClusterOutcome::NoPairQualifies;
+      const int pb = partner_[static_cast<size_t>(pa)];
+      FusionSizes sizes;
+      if (!fuse(k, pa, pb, partnerValue_[static_cast<size_t>(pa)], sizes)) {
+        return ClusterOutcome::Stopped;
+      }
+      updateAfterFusion<true>(store, pa, pb, sizes);
+      if constexpr (Store::kCompacts) {
+        if (store.wantsCompaction(active_.size(), width_)) {
+          store.compact(active_);
+          renumber();
+        }
+      }
+    }
+    return ClusterOutcome::Complete;
+  }
+
   // The first position (in scan order) whose best partner value is strictly
   // the best; -1 when no row has a qualifying pair. Rows of absorbed
   // clusters hold the mark, which never qualifies, so all positions are
@@ -319,8 +641,9 @@ class Clustering {
   // The Lance-Williams update of every unabsorbed K, the absorbed mark in
   // B's place in the rows before it (and between A and B), and, with
   // kPartners, the best partners of the rows that changed.
-  template <bool kPartners>
-  void updateAfterFusion(int pa, int pb, const FusionSizes& sizes) {
+  template <bool kPartners, class Store>
+  void updateAfterFusion(Store& store_, int pa, int pb, const FusionSizes& sizes) {
+    store_.beginFusion(pa, pb);
     const double dAB = store_.get(pa, pb);
     LanceWilliams c;
     if constexpr (!Rule::kDependsOnK) c = Rule::coefficients(sizes, 0.0, kSim);
@@ -396,34 +719,35 @@ class Clustering {
       if (dAK != mark_) store_.set(pa, pk, updated(pk, dAK, dBK));
     }
     store_.set(pa, pb, mark_);
+    store_.endFusion(pa, pb);
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(ib));
 
     if constexpr (kPartners) {
       partner_[static_cast<size_t>(pb)] = -1;
       partnerValue_[static_cast<size_t>(pb)] = mark_;
-      rescanRow(pa);
-      for (const int p : rescan_) rescanRow(p);
+      rescanRow(store_, pa);
+      for (const int p : rescan_) rescanRow(store_, p);
     }
   }
 
-  void rescanRow(int p) {
+  template <class Store>
+  void rescanRow(Store& store, int p) {
     double best = mark_;
-    const int q = store_.template scanRow<kSim>(p, best);
+    const int q = store.template scanRow<kSim>(p, best);
     partner_[static_cast<size_t>(p)] = q;
     partnerValue_[static_cast<size_t>(p)] = q < 0 ? mark_ : best;
   }
 
-  // Drops the positions of absorbed clusters: the store keeps only the rows
-  // and columns of the unabsorbed ones, in the same scan order, and every
+  // Drops the positions of absorbed clusters once the store keeps only the
+  // rows and columns of the unabsorbed ones, in the same scan order: every
   // table indexed by position follows. Order-preserving, so the first-best
   // rules pick the same pairs; done each time half the positions are
   // absorbed, so it costs O(n^2) in all and every later row scan and update
   // runs over about as many positions as there are clusters.
-  void compact() {
+  void renumber() {
     const size_t m = active_.size();
     std::vector<int> rank(static_cast<size_t>(width_), -1);
     for (size_t i = 0; i < m; ++i) rank[static_cast<size_t>(active_[i])] = static_cast<int>(i);
-    store_.compact(active_);
     for (size_t i = 0; i < m; ++i) {
       const auto p = static_cast<size_t>(active_[i]);  // p >= i: moving down is safe
       size_[i] = size_[p];
@@ -440,14 +764,14 @@ class Clustering {
 
   // adjacent(j): the value from j to the first i > j whose value is not the
   // mark, or to the last object.
-  void recomputeAdjacent(int j) {
+  template <class Store>
+  void recomputeAdjacent(Store& store_, int j) {
     int i = j + 1;
     while (i < n_ - 1 && store_.get(j, i) == mark_) ++i;
     adjacent_[static_cast<size_t>(j)] = store_.get(j, i);
     stop_[static_cast<size_t>(j)] = i;
   }
 
-  Store& store_;
   const int n_;
   std::vector<int> object_;  // object number at each position
   int width_ = 0;            // positions the store holds now (n until the first compaction)
@@ -465,12 +789,23 @@ class Clustering {
   std::vector<int> stop_;                 // constrained: the i that adjacent(j) was read at
 };
 
+// The store to work on: a TriangleStore or PagedStore, or the spill file
+// with the budget it runs in.
+struct Spill {
+  SpillStore* store = nullptr;
+  int64_t budget = 0;
+};
+
 template <bool kSim, class Rule, class Store>
 ClusterOutcome runWith(Store& store, int n, std::span<const int> order,
                        std::span<const std::string> labels, bool constrained, ClusterTree& tree,
                        const FusionReporter& report) {
-  Clustering<kSim, Rule, Store> clustering(store, n, order, labels, tree, report);
-  return constrained ? clustering.runConstrained() : clustering.run();
+  Clustering<kSim, Rule> clustering(n, order, labels, tree, report);
+  if constexpr (std::is_same_v<Store, Spill>) {
+    return clustering.runSpilled(*store.store, store.budget);
+  } else {
+    return constrained ? clustering.runConstrained(store) : clustering.run(store);
+  }
 }
 
 template <bool kSim, class Store>
@@ -511,6 +846,16 @@ ClusterOutcome runOn(Store& store, int n, std::span<const int> order,
                             report);
 }
 
+// The directory of the array's work file, else the temporary directory.
+std::string spillDirectory(const BigArray& matrix) {
+  const std::string& file = matrix.fileName();
+  const auto slash = file.rfind('/');
+  if (slash != std::string::npos) return slash == 0 ? "/" : file.substr(0, slash);
+  if (!file.empty()) return ".";
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
 }  // namespace
 
 int64_t contiguousMatrixBytes(int n) {
@@ -519,8 +864,8 @@ int64_t contiguousMatrixBytes(int n) {
 }
 
 MatrixHolding chooseMatrixHolding(int n, bool arrayInMemory, int64_t memoryLeft) {
-  if (arrayInMemory && contiguousMatrixBytes(n) <= memoryLeft) return MatrixHolding::Contiguous;
-  return MatrixHolding::Paged;
+  if (contiguousMatrixBytes(n) <= memoryLeft) return MatrixHolding::Contiguous;
+  return arrayInMemory ? MatrixHolding::Paged : MatrixHolding::Spilled;
 }
 
 namespace {
@@ -559,6 +904,16 @@ ClusterOutcome clusterObjects(BigArray& matrix, int n, std::span<const std::stri
     shuffleInputOrder(order, generator);
   }
   const bool halve = options.strategy == FusionStrategy::MinimumVariance;
+  if (options.holding == MatrixHolding::Spilled && !options.constrained) {
+    const double mark = absorbedMark(options.similarities);
+    // Half the budget for overlays: the triangle is built beside them.
+    auto spill = SpillStore::create(matrix, n, order, halve, mark, options.memoryBudget / 2,
+                                    spillDirectory(matrix));
+    if (spill) {
+      Spill s{spill.get(), options.memoryBudget};
+      return runOn(s, n, order, labels, options, tree, report);
+    }
+  }
   if (options.holding == MatrixHolding::Contiguous) {
     TriangleStore store(matrix, n, order, halve);
     return runOn(store, n, order, labels, options, tree, report);
