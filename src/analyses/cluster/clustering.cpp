@@ -264,6 +264,8 @@ class SpillStore {
     for (int p = 0; p < n; ++p)
       position[static_cast<size_t>(order[static_cast<size_t>(p)] - 1)] = p;
     std::vector<double> column(static_cast<size_t>(n)), row(static_cast<size_t>(n));
+    store->firstPartner_.resize(static_cast<size_t>(n));
+    store->firstPartnerValue_.resize(static_cast<size_t>(n));
     for (int c = 1; c <= n; ++c) {
       getColumn(matrix, 1, c, column);
       for (int q = 0; q < n; ++q) {
@@ -273,7 +275,16 @@ class SpillStore {
       if (halve) {
         for (double& v : row) v = v / 2;
       }
-      store->write(row.data(), n, int64_t{position[static_cast<size_t>(c - 1)]} * n);
+      const int p = position[static_cast<size_t>(c - 1)];
+      store->write(row.data(), n, int64_t{p} * n);
+      // The row's first best partner while it is at hand.
+      double best = mark;
+      const int count = n - 1 - p;
+      const int at = count <= 0 ? -1
+                     : mark < 0 ? firstBest<true>(row.data() + p + 1, count, best)
+                                : firstBest<false>(row.data() + p + 1, count, best);
+      store->firstPartner_[static_cast<size_t>(p)] = at < 0 ? -1 : p + 1 + at;
+      store->firstPartnerValue_[static_cast<size_t>(p)] = at < 0 ? mark : best;
     }
     return store;
   }
@@ -290,6 +301,10 @@ class SpillStore {
            (width >= kCompactFrom && active * 2 <= static_cast<size_t>(width));
   }
   int64_t overlayBytes() const { return overlayBytes_; }
+  // The best partners of the rows as the file was made (scanRow's answers),
+  // found while making it; given up to the caller.
+  std::vector<int> takeFirstPartners() { return std::move(firstPartner_); }
+  std::vector<double> takeFirstPartnerValues() { return std::move(firstPartnerValue_); }
 
   void beginFusion(int pa, int pb) {
     pa_ = pa;
@@ -484,6 +499,8 @@ class SpillStore {
   std::vector<int> absorbed_;      // positions absorbed since the file was written
   int pa_ = -1, pb_ = -1;          // the fusion in hand
   std::vector<double> rowA_, rowB_, scratch_;
+  std::vector<int> firstPartner_;
+  std::vector<double> firstPartnerValue_;
 };
 
 template <bool kSim, class Rule>
@@ -518,13 +535,20 @@ class Clustering {
   // Through the spill file until the triangle of the clusters left fits in
   // `budget` bytes beside the overlays, then in memory.
   ClusterOutcome runSpilled(SpillStore& spill, int64_t budget) {
-    findAllPartners(spill);
+    width_ = n_;
+    partner_ = spill.takeFirstPartners();
+    partnerValue_ = spill.takeFirstPartnerValues();
     int k = 1;
     const auto fits = [&] {
-      return contiguousMatrixBytes(static_cast<int>(active_.size())) + spill.overlayBytes() <=
-             budget;
+      return contiguousMatrixBytes(static_cast<int>(active_.size())) <= budget;
     };
     if (const auto outcome = fuseFrom(spill, k, fits)) return *outcome;
+    // The triangle is built beside the overlays, or from the file once they
+    // are written into it.
+    if (contiguousMatrixBytes(static_cast<int>(active_.size())) + spill.overlayBytes() > budget) {
+      spill.compact(active_);
+      renumber();
+    }
     TriangleStore triangle(spill, active_);
     renumber();
     spill.release();
@@ -906,8 +930,7 @@ ClusterOutcome clusterObjects(BigArray& matrix, int n, std::span<const std::stri
   const bool halve = options.strategy == FusionStrategy::MinimumVariance;
   if (options.holding == MatrixHolding::Spilled && !options.constrained) {
     const double mark = absorbedMark(options.similarities);
-    // Half the budget for overlays: the triangle is built beside them.
-    auto spill = SpillStore::create(matrix, n, order, halve, mark, options.memoryBudget / 2,
+    auto spill = SpillStore::create(matrix, n, order, halve, mark, options.memoryBudget,
                                     spillDirectory(matrix));
     if (spill) {
       Spill s{spill.get(), options.memoryBudget};

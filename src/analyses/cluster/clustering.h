@@ -54,11 +54,12 @@
 // in whole and keeps the new row A in memory (an overlay, stamped with the
 // fusion's number); the value of a pair is that of the more recently
 // rewritten of its two rows, else the file's, and absorbed clusters read as
-// the mark. When the overlays outgrow half the budget, or half the positions
-// are absorbed, the file is rewritten in one sequential pass with every
-// overlay applied and absorbed positions dropped. As soon as the triangle of
-// the clusters left fits in the budget beside the overlays it is built from
-// the file and the run goes on in memory. The values are the same reals
+// the mark. When the overlays outgrow the budget, or half the positions are
+// absorbed, the file is rewritten in one sequential pass with every overlay
+// applied and absorbed positions dropped. As soon as the triangle of the
+// clusters left fits in the budget it is built from the file (rewritten
+// first when the overlays beside it would not fit) and the run goes on in
+// memory. The values are the same reals
 // moved about, so fusions, ties and levels are those of the other holdings.
 // Constrained clustering, which reads single values here and there, keeps
 // working through the paged big array (MatrixHolding::Paged) instead.
