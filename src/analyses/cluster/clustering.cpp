@@ -30,32 +30,83 @@ inline bool better(double value, double best) {
   }
 }
 
-// The first strictly best of values[0..count) against `best` (updated); its
-// index, or -1 when none beats `best`. Two passes that give exactly the
-// answer of one left-to-right pass taking only strictly better values: the
-// best value first, in four independent lanes (comparisons only, so the
-// lanes cannot change the result, and not-a-number is never taken), then the
-// first position holding it.
+// Whole AVX2 vectors where the processor has them, chosen at run time. The
+// searches below only compare and copy values, so the answer is the same
+// on every machine.
+#if defined(__x86_64__) && defined(__GNUC__) && (!defined(__clang__) || __clang_major__ >= 14)
+#define ZK_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZK_VECTOR_CLONES
+#endif
+
+// Lanes of the best-value search: four vectors of four, so that the
+// compare-and-select chains of the lanes run side by side.
+constexpr int kLanes = 16;
+
+// The best value of values[0..count) and `best` (smallest, or largest with
+// kSim): per lane, only a strictly better value replaces the lane's, so
+// not-a-number is never taken. Comparisons only: the lanes cannot change
+// which value comes out.
 template <bool kSim>
-inline int firstBest(const double* values, int count, double& best) {
-  double lane[4] = {best, best, best, best};
+inline double bestValue(const double* values, int count, double best) {
+  double lane[kLanes];
+  for (double& l : lane) l = best;
   int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    for (int l = 0; l < 4; ++l) {
+  for (; i + kLanes <= count; i += kLanes) {
+    for (int l = 0; l < kLanes; ++l) {
       const double v = values[i + l];
       lane[l] = better<kSim>(v, lane[l]) ? v : lane[l];
     }
   }
   double b = best;
-  for (int l = 0; l < 4; ++l) b = better<kSim>(lane[l], b) ? lane[l] : b;
+  for (int l = 0; l < kLanes; ++l) b = better<kSim>(lane[l], b) ? lane[l] : b;
   for (; i < count; ++i) b = better<kSim>(values[i], b) ? values[i] : b;
+  return b;
+}
+
+// The first position of values[0..count) equal to b, which is there.
+inline int firstEqual(const double* values, int count, double b) {
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    bool any = false;
+    for (int l = 0; l < kLanes; ++l) any |= values[i + l] == b;
+    if (any) break;
+  }
+  while (!(values[i] == b)) ++i;
+  return i;
+}
+
+ZK_VECTOR_CLONES double smallestValue(const double* values, int count, double best) {
+  return bestValue<false>(values, count, best);
+}
+ZK_VECTOR_CLONES double largestValue(const double* values, int count, double best) {
+  return bestValue<true>(values, count, best);
+}
+ZK_VECTOR_CLONES int firstEqualValue(const double* values, int count, double b) {
+  return firstEqual(values, count, b);
+}
+
+// The first strictly best of values[0..count) against `best` (updated); its
+// index, or -1 when none beats `best`. Exactly the answer of one
+// left-to-right pass taking only strictly better values: the best value
+// first, then the first position holding it.
+template <bool kSim>
+inline int firstBest(const double* values, int count, double& best) {
+  const double b =
+      kSim ? largestValue(values, count, best) : smallestValue(values, count, best);
   if (!better<kSim>(b, best)) return -1;
   // -0 and +0 compare equal, so this finds the first of either sign, whose
   // own bits are what a single pass would have kept.
-  int at = 0;
-  while (!(values[at] == b)) ++at;
+  const int at = firstEqualValue(values, count, b);
   best = values[at];
   return at;
+}
+
+// firstBest for similarities when `best` starts below zero (the mark for
+// similarities), else for distances; -1 also when count <= 0.
+inline int firstBestBySign(const double* values, int count, double& best) {
+  if (count <= 0) return -1;
+  return best < 0 ? firstBest<true>(values, count, best) : firstBest<false>(values, count, best);
 }
 
 // How many rows ahead the update asks for the elements it will need.
@@ -70,9 +121,11 @@ constexpr int kCompactFrom = 64;
 // A contiguous upper triangle in memory: row p holds q = p + 1 .. n - 1.
 class TriangleStore {
  public:
-  TriangleStore(BigArray& matrix, int n, std::span<const int> order, bool halve)
+  TriangleStore(BigArray& matrix, int n, std::span<const int> order, bool halve, double mark)
       : n_(n), rowBase_(static_cast<size_t>(n)) {
     allocate();
+    firstPartner_.assign(static_cast<size_t>(n), -1);
+    firstPartnerValue_.assign(static_cast<size_t>(n), mark);
     // Column c holds the values of object c with every object (the matrix
     // is symmetric); the columns are read in object order, one run each, so
     // a paged array is read page column after page column.
@@ -100,7 +153,23 @@ class TriangleStore {
       if (halve) {
         for (size_t i = 0; i < count; ++i) row[i] = row[i] / 2;
       }
+      // The row's first best partner while it is in the cache.
+      double best = mark;
+      const int at = firstBestBySign(row, static_cast<int>(count), best);
+      if (at >= 0) {
+        firstPartner_[static_cast<size_t>(p)] = p + 1 + at;
+        firstPartnerValue_[static_cast<size_t>(p)] = best;
+      }
     }
+  }
+
+  // The best partners found while the triangle was copied (scanRow's
+  // answers); false when it was built otherwise.
+  bool takeFirstPartners(std::vector<int>& partner, std::vector<double>& value) {
+    if (firstPartner_.empty()) return false;
+    partner = std::move(firstPartner_);
+    value = std::move(firstPartnerValue_);
+    return true;
   }
 
   // The triangle of positions `keep` (ascending) of a spill store, which
@@ -177,6 +246,8 @@ class TriangleStore {
   int n_;
   std::vector<int64_t> rowBase_;  // element (p, q) is data_[rowBase_[p] + q]
   std::unique_ptr<double[]> data_;
+  std::vector<int> firstPartner_;
+  std::vector<double> firstPartnerValue_;
 };
 
 // The big array itself, by object number. Element (p, q), p < q, is kept
@@ -201,6 +272,7 @@ class PagedStore {
 
   static constexpr bool kCompacts = false;
   static bool wantsCompaction(size_t, int) { return false; }
+  static bool takeFirstPartners(std::vector<int>&, std::vector<double>&) { return false; }
   void compact(std::span<const int>) {}
   void beginFusion(int, int) {}
   void endFusion(int, int) {}
@@ -280,9 +352,7 @@ class SpillStore {
       // The row's first best partner while it is at hand.
       double best = mark;
       const int count = n - 1 - p;
-      const int at = count <= 0 ? -1
-                     : mark < 0 ? firstBest<true>(row.data() + p + 1, count, best)
-                                : firstBest<false>(row.data() + p + 1, count, best);
+      const int at = firstBestBySign(row.data() + p + 1, count, best);
       store->firstPartner_[static_cast<size_t>(p)] = at < 0 ? -1 : p + 1 + at;
       store->firstPartnerValue_[static_cast<size_t>(p)] = at < 0 ? mark : best;
     }
@@ -303,8 +373,11 @@ class SpillStore {
   int64_t overlayBytes() const { return overlayBytes_; }
   // The best partners of the rows as the file was made (scanRow's answers),
   // found while making it; given up to the caller.
-  std::vector<int> takeFirstPartners() { return std::move(firstPartner_); }
-  std::vector<double> takeFirstPartnerValues() { return std::move(firstPartnerValue_); }
+  bool takeFirstPartners(std::vector<int>& partner, std::vector<double>& value) {
+    partner = std::move(firstPartner_);
+    value = std::move(firstPartnerValue_);
+    return true;
+  }
 
   void beginFusion(int pa, int pb) {
     pa_ = pa;
@@ -527,7 +600,9 @@ class Clustering {
 
   template <class Store>
   ClusterOutcome run(Store& store) {
-    findAllPartners(store);
+    width_ = n_;
+    stale_.assign(static_cast<size_t>(n_), 0);
+    if (!store.takeFirstPartners(partner_, partnerValue_)) findAllPartners(store);
     int k = 1;
     return *fuseFrom(store, k, [] { return false; });
   }
@@ -536,8 +611,8 @@ class Clustering {
   // `budget` bytes beside the overlays, then in memory.
   ClusterOutcome runSpilled(SpillStore& spill, int64_t budget) {
     width_ = n_;
-    partner_ = spill.takeFirstPartners();
-    partnerValue_ = spill.takeFirstPartnerValues();
+    stale_.assign(static_cast<size_t>(n_), 0);
+    if (!spill.takeFirstPartners(partner_, partnerValue_)) findAllPartners(spill);
     int k = 1;
     const auto fits = [&] {
       return contiguousMatrixBytes(static_cast<int>(active_.size())) <= budget;
@@ -597,7 +672,6 @@ class Clustering {
  private:
   template <class Store>
   void findAllPartners(Store& store) {
-    width_ = n_;
     partner_.assign(static_cast<size_t>(n_), -1);
     partnerValue_.assign(static_cast<size_t>(n_), mark_);
     for (int p = 0; p < n_; ++p) rescanRow(store, p);
@@ -610,7 +684,7 @@ class Clustering {
   std::optional<ClusterOutcome> fuseFrom(Store& store, int& k, const Leave& leave) {
     for (; k < n_; ++k) {
       if (leave()) return std::nullopt;
-      const int pa = findClosestPair();
+      const int pa = findClosestPair(store);
       if (pa < 0) return ClusterOutcome::NoPairQualifies;
       const int pb = partner_[static_cast<size_t>(pa)];
       FusionSizes sizes;
@@ -631,10 +705,18 @@ class Clustering {
   // The first position (in scan order) whose best partner value is strictly
   // the best; -1 when no row has a qualifying pair. Rows of absorbed
   // clusters hold the mark, which never qualifies, so all positions are
-  // scanned as one run.
-  int findClosestPair() const {
-    double best = mark_;
-    return firstBest<kSim>(partnerValue_.data(), width_, best);
+  // scanned as one run. A stale row's value is a bound no value of the row
+  // beats, so a fresh row found first is the plain search's answer (every
+  // row before it holds a worse bound or value); a stale one is scanned and
+  // the search made again.
+  template <class Store>
+  int findClosestPair(Store& store) {
+    for (;;) {
+      double best = mark_;
+      const int p = firstBest<kSim>(partnerValue_.data(), width_, best);
+      if (p < 0 || !stale_[static_cast<size_t>(p)]) return p;
+      rescanRow(store, p);
+    }
   }
 
   // Makes the fusion node of A (position pa) and B (pb), reports it and
@@ -686,7 +768,8 @@ class Clustering {
         static_cast<size_t>(std::lower_bound(active_.begin(), active_.end(), pa) - active_.begin());
     const auto ib =
         static_cast<size_t>(std::lower_bound(active_.begin(), active_.end(), pb) - active_.begin());
-    rescan_.clear();
+    double bestOfA = mark_;  // row A's first best partner, found as its values are made
+    int partnerOfA = -1;
 
     // K before A: both values stand in row K.
     for (size_t i = 0; i < ia; ++i) {
@@ -708,13 +791,21 @@ class Clustering {
         const auto k = static_cast<size_t>(pk);
         const int q = partner_[k];
         double& best = partnerValue_[k];
-        if (q == pa || q == pb) {
+        if (stale_[k]) {
+          // Every other value of the row is no better than the bound, so a
+          // value beating it is the row's one best.
+          if (better<kSim>(v, best)) {
+            partner_[k] = pa;
+            best = v;
+            stale_[k] = 0;
+          }
+        } else if (q == pa || q == pb) {
           // A comes before B, so an equal value at A is still the first best.
           if (better<kSim>(v, best) || v == best) {
             partner_[k] = pa;
             best = v;
           } else {
-            rescan_.push_back(pk);
+            stale_[k] = 1;  // no value of the row beats the old best: a bound
           }
         } else if (better<kSim>(v, best) || (v == best && pa < q)) {
           partner_[k] = pa;
@@ -728,10 +819,19 @@ class Clustering {
       const int pk = active_[i];
       const double dAK = store_.get(pa, pk);
       const double dBK = store_.get(pk, pb);
-      if (dAK != mark_) store_.set(pa, pk, updated(pk, dAK, dBK));
+      double v = dAK;
+      if (dAK != mark_) {
+        v = updated(pk, dAK, dBK);
+        store_.set(pa, pk, v);
+      }
       store_.set(pk, pb, mark_);
       if constexpr (kPartners) {
-        if (partner_[static_cast<size_t>(pk)] == pb) rescan_.push_back(pk);
+        if (better<kSim>(v, bestOfA)) {
+          bestOfA = v;
+          partnerOfA = pk;
+        }
+        // Row K only lost B: its old best bounds what is left.
+        if (partner_[static_cast<size_t>(pk)] == pb) stale_[static_cast<size_t>(pk)] = 1;
       }
     }
     // K after B: both values in rows A and B. Row B itself is never read
@@ -740,7 +840,17 @@ class Clustering {
       const int pk = active_[i];
       const double dAK = store_.get(pa, pk);
       const double dBK = store_.get(pb, pk);
-      if (dAK != mark_) store_.set(pa, pk, updated(pk, dAK, dBK));
+      double v = dAK;
+      if (dAK != mark_) {
+        v = updated(pk, dAK, dBK);
+        store_.set(pa, pk, v);
+      }
+      if constexpr (kPartners) {
+        if (better<kSim>(v, bestOfA)) {
+          bestOfA = v;
+          partnerOfA = pk;
+        }
+      }
     }
     store_.set(pa, pb, mark_);
     store_.endFusion(pa, pb);
@@ -749,8 +859,11 @@ class Clustering {
     if constexpr (kPartners) {
       partner_[static_cast<size_t>(pb)] = -1;
       partnerValue_[static_cast<size_t>(pb)] = mark_;
-      rescanRow(store_, pa);
-      for (const int p : rescan_) rescanRow(store_, p);
+      stale_[static_cast<size_t>(pb)] = 0;
+      // Row A's other positions are absorbed and hold the mark.
+      partner_[static_cast<size_t>(pa)] = partnerOfA;
+      partnerValue_[static_cast<size_t>(pa)] = bestOfA;
+      stale_[static_cast<size_t>(pa)] = 0;
     }
   }
 
@@ -760,6 +873,7 @@ class Clustering {
     const int q = store.template scanRow<kSim>(p, best);
     partner_[static_cast<size_t>(p)] = q;
     partnerValue_[static_cast<size_t>(p)] = q < 0 ? mark_ : best;
+    stale_[static_cast<size_t>(p)] = 0;
   }
 
   // Drops the positions of absorbed clusters once the store keeps only the
@@ -781,6 +895,7 @@ class Clustering {
       const int q = partner_[p];
       partner_[i] = q < 0 ? -1 : rank[static_cast<size_t>(q)];
       partnerValue_[i] = partnerValue_[p];
+      stale_[i] = stale_[p];
     }
     for (size_t i = 0; i < m; ++i) active_[i] = static_cast<int>(i);
     width_ = static_cast<int>(m);
@@ -808,7 +923,7 @@ class Clustering {
   std::vector<int> active_;               // positions of unabsorbed clusters, ascending
   std::vector<int> partner_;              // first best q > p of row p, -1 when none
   std::vector<double> partnerValue_;      // its value; the mark when none
-  std::vector<int> rescan_;               // rows to scan again after a fusion
+  std::vector<char> stale_;  // 1: partnerValue_ only bounds the row (it lost its best), scan it
   std::vector<double> adjacent_;          // constrained: adjacent(j)
   std::vector<int> stop_;                 // constrained: the i that adjacent(j) was read at
 };
@@ -938,7 +1053,7 @@ ClusterOutcome clusterObjects(BigArray& matrix, int n, std::span<const std::stri
     }
   }
   if (options.holding == MatrixHolding::Contiguous) {
-    TriangleStore store(matrix, n, order, halve);
+    TriangleStore store(matrix, n, order, halve, absorbedMark(options.similarities));
     return runOn(store, n, order, labels, options, tree, report);
   }
   PagedStore store(matrix, n, order, halve);
