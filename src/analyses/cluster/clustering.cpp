@@ -64,13 +64,19 @@ inline double bestValue(const double* values, int count, double best) {
   return b;
 }
 
-// The first position of values[0..count) equal to b, which is there.
+// The first position of values[0..count) equal to b, which is there:
+// sixteen at a time until a block holds it (GCC vector types, so the
+// compare is one instruction per vector under either clone).
+using Doubles4 = double __attribute__((vector_size(32)));
+using UnalignedDoubles4 = double __attribute__((vector_size(32), aligned(8), may_alias));
+using Mask4 = long long __attribute__((vector_size(32)));
 inline int firstEqual(const double* values, int count, double b) {
+  const Doubles4 wanted = {b, b, b, b};
   int i = 0;
   for (; i + kLanes <= count; i += kLanes) {
-    bool any = false;
-    for (int l = 0; l < kLanes; ++l) any |= values[i + l] == b;
-    if (any) break;
+    const auto* x = reinterpret_cast<const UnalignedDoubles4*>(values + i);
+    const Mask4 hit = (x[0] == wanted) | (x[1] == wanted) | (x[2] == wanted) | (x[3] == wanted);
+    if ((hit[0] | hit[1] | hit[2] | hit[3]) != 0) break;
   }
   while (!(values[i] == b)) ++i;
   return i;
