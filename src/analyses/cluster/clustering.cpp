@@ -98,8 +98,7 @@ ZK_VECTOR_CLONES int firstEqualValue(const double* values, int count, double b) 
 // first, then the first position holding it.
 template <bool kSim>
 inline int firstBest(const double* values, int count, double& best) {
-  const double b =
-      kSim ? largestValue(values, count, best) : smallestValue(values, count, best);
+  const double b = kSim ? largestValue(values, count, best) : smallestValue(values, count, best);
   if (!better<kSim>(b, best)) return -1;
   // -0 and +0 compare equal, so this finds the first of either sign, whose
   // own bits are what a single pass would have kept.
@@ -113,6 +112,74 @@ inline int firstBest(const double* values, int count, double& best) {
 inline int firstBestBySign(const double* values, int count, double& best) {
   if (count <= 0) return -1;
   return best < 0 ? firstBest<true>(values, count, best) : firstBest<false>(values, count, best);
+}
+
+// The Lance-Williams update of a run: a[i] becomes the value between the
+// fused group and the cluster at i from a[i] (to A) and b[i] (to B), unless
+// a[i] is the mark. The formula of lanceWilliamsUpdate, lane by lane and in
+// its order (products, then the sums from the left), so the same bits as
+// one at a time.
+// Four lanes of the update at a and b; alphaA .. mark are vectors in scope.
+#define ZK_UPDATE_LANES(a, b)                                                      \
+  do {                                                                             \
+    const Doubles4 dAK = *reinterpret_cast<const UnalignedDoubles4*>(a);           \
+    const Doubles4 dBK = *reinterpret_cast<const UnalignedDoubles4*>(b);           \
+    const Doubles4 difference = dAK - dBK;                                         \
+    const Doubles4 spread =                                                        \
+        reinterpret_cast<Doubles4>(reinterpret_cast<Mask4>(difference) & noSign);  \
+    const Doubles4 v = alphaA * dAK + alphaB * dBK + beta * dABs + gamma * spread; \
+    *reinterpret_cast<UnalignedDoubles4*>(a) = dAK != marks ? v : dAK;             \
+  } while (false)
+
+constexpr long long kNoSign = INT64_MAX;  // every bit but the sign
+
+ZK_VECTOR_CLONES void updateRun(double* __restrict a, const double* __restrict b, int count,
+                                double mark, LanceWilliams c, double dAB) {
+  const Mask4 noSign = {kNoSign, kNoSign, kNoSign, kNoSign};
+  const Doubles4 alphaA = {c.alphaA, c.alphaA, c.alphaA, c.alphaA};
+  const Doubles4 alphaB = {c.alphaB, c.alphaB, c.alphaB, c.alphaB};
+  const Doubles4 beta = {c.beta, c.beta, c.beta, c.beta};
+  const Doubles4 gamma = {c.gamma, c.gamma, c.gamma, c.gamma};
+  const Doubles4 dABs = {dAB, dAB, dAB, dAB};
+  const Doubles4 marks = {mark, mark, mark, mark};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) ZK_UPDATE_LANES(a + i, b + i);
+  for (; i < count; ++i) {
+    const double dAK = a[i];
+    if (dAK != mark) a[i] = lanceWilliamsUpdate(c, dAK, b[i], dAB);
+  }
+}
+
+// The same with coefficients that depend on the size of the cluster at i
+// (Minimum Variance, computed as its rule does; size 0 at an absorbed
+// position, whose value is the mark).
+ZK_VECTOR_CLONES void updateRunBySize(double* __restrict a, const double* __restrict b,
+                                      const int* __restrict size, int count, double mark,
+                                      FusionSizes sizes, double dAB) {
+  const Mask4 noSign = {kNoSign, kNoSign, kNoSign, kNoSign};
+  const Doubles4 nA = {sizes.nA, sizes.nA, sizes.nA, sizes.nA};
+  const Doubles4 nB = {sizes.nB, sizes.nB, sizes.nB, sizes.nB};
+  const Doubles4 nAB = {sizes.nAB, sizes.nAB, sizes.nAB, sizes.nAB};
+  const Doubles4 gamma = {0.0, 0.0, 0.0, 0.0};
+  const Doubles4 dABs = {dAB, dAB, dAB, dAB};
+  const Doubles4 marks = {mark, mark, mark, mark};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const Doubles4 nK = {static_cast<double>(size[i]), static_cast<double>(size[i + 1]),
+                         static_cast<double>(size[i + 2]), static_cast<double>(size[i + 3])};
+    const Doubles4 alphaA = (nK + nA) / (nK + nAB);
+    const Doubles4 alphaB = (nK + nB) / (nK + nAB);
+    const Doubles4 beta = -nK / (nK + nAB);
+    ZK_UPDATE_LANES(a + i, b + i);
+  }
+  for (; i < count; ++i) {
+    const double dAK = a[i];
+    if (dAK != mark) {
+      const LanceWilliams c =
+          fusion_rule::MinimumVariance::coefficients(sizes, static_cast<double>(size[i]), false);
+      a[i] = lanceWilliamsUpdate(c, dAK, b[i], dAB);
+    }
+  }
 }
 
 // How many rows ahead the update asks for the elements it will need.
@@ -202,6 +269,9 @@ class TriangleStore {
   static bool wantsCompaction(size_t active, int width) {
     return width >= kCompactFrom && active * 2 <= static_cast<size_t>(width);
   }
+  // Elements (p, q), (p, q + 1), ... to the end of the row, in place.
+  static constexpr bool kRuns = true;
+  double* run(int p, int q) { return &data_[index(p, q)]; }
   void beginFusion(int, int) {}
   void endFusion(int, int) {}
 
@@ -279,6 +349,8 @@ class PagedStore {
   static constexpr bool kCompacts = false;
   static bool wantsCompaction(size_t, int) { return false; }
   static bool takeFirstPartners(std::vector<int>&, std::vector<double>&) { return false; }
+  static constexpr bool kRuns = false;
+  static double* run(int, int) { return nullptr; }
   void compact(std::span<const int>) {}
   void beginFusion(int, int) {}
   void endFusion(int, int) {}
@@ -377,6 +449,11 @@ class SpillStore {
            (width >= kCompactFrom && active * 2 <= static_cast<size_t>(width));
   }
   int64_t overlayBytes() const { return overlayBytes_; }
+  // Within a fusion: elements (A, q), ... or (B, q), ... of the rows read.
+  static constexpr bool kRuns = true;
+  double* run(int p, int q) {
+    return (p == pa_ ? rowA_.data() : rowB_.data()) + static_cast<size_t>(q);
+  }
   // The best partners of the rows as the file was made (scanRow's answers),
   // found while making it; given up to the caller.
   bool takeFirstPartners(std::vector<int>& partner, std::vector<double>& value) {
@@ -589,6 +666,7 @@ class Clustering {
              ClusterTree& tree, const FusionReporter& report)
       : n_(n),
         object_(order.begin(), order.end()),
+        width_(n),
         tree_(tree),
         report_(report),
         mark_(absorbedMark(kSim)),
@@ -819,46 +897,89 @@ class Clustering {
         }
       }
     }
-    // K between A and B: A's value in row A, B's in row K.
-    for (size_t i = ia + 1; i < ib; ++i) {
-      if (i + kPrefetchAhead < ib) store_.prefetch(active_[i + kPrefetchAhead], pb);
-      const int pk = active_[i];
-      const double dAK = store_.get(pa, pk);
-      const double dBK = store_.get(pk, pb);
-      double v = dAK;
-      if (dAK != mark_) {
-        v = updated(pk, dAK, dBK);
-        store_.set(pa, pk, v);
-      }
-      store_.set(pk, pb, mark_);
-      if constexpr (kPartners) {
-        if (better<kSim>(v, bestOfA)) {
-          bestOfA = v;
-          partnerOfA = pk;
-        }
-        // Row K only lost B: its old best bounds what is left.
-        if (partner_[static_cast<size_t>(pk)] == pb) stale_[static_cast<size_t>(pk)] = 1;
-      }
-    }
-    // K after B: both values in rows A and B. Row B itself is never read
-    // again (no scan starts from an absorbed cluster), so it keeps its values.
-    for (size_t i = ib + 1; i < active_.size(); ++i) {
-      const int pk = active_[i];
-      const double dAK = store_.get(pa, pk);
-      const double dBK = store_.get(pb, pk);
-      double v = dAK;
-      if (dAK != mark_) {
-        v = updated(pk, dAK, dBK);
-        store_.set(pa, pk, v);
-      }
-      if constexpr (kPartners) {
-        if (better<kSim>(v, bestOfA)) {
-          bestOfA = v;
-          partnerOfA = pk;
+    if constexpr (Store::kRuns) {
+      // K between A and B: B's values, down column B, are gathered first;
+      // then row A is updated as one run, and so is its part after B
+      // against row B. Positions of absorbed clusters are in the runs too:
+      // A's value there is the mark, which the update leaves alone.
+      const int between = pb - pa - 1;
+      column_.assign(static_cast<size_t>(std::max(between, 0)), 0.0);
+      for (size_t i = ia + 1; i < ib; ++i) {
+        if (i + kPrefetchAhead < ib) store_.prefetch(active_[i + kPrefetchAhead], pb);
+        const int pk = active_[i];
+        column_[static_cast<size_t>(pk - pa - 1)] = store_.get(pk, pb);
+        store_.set(pk, pb, mark_);
+        if constexpr (kPartners) {
+          // Row K only lost B: its old best bounds what is left.
+          if (partner_[static_cast<size_t>(pk)] == pb) stale_[static_cast<size_t>(pk)] = 1;
         }
       }
+      const int after = width_ - pb - 1;
+      if constexpr (Rule::kDependsOnK) {
+        if (between > 0) {
+          updateRunBySize(store_.run(pa, pa + 1), column_.data(),
+                          &size_[static_cast<size_t>(pa + 1)], between, mark_, sizes, dAB);
+        }
+        if (after > 0) {
+          updateRunBySize(store_.run(pa, pb + 1), store_.run(pb, pb + 1),
+                          &size_[static_cast<size_t>(pb + 1)], after, mark_, sizes, dAB);
+        }
+      } else {
+        if (between > 0) updateRun(store_.run(pa, pa + 1), column_.data(), between, mark_, c, dAB);
+        if (after > 0) {
+          updateRun(store_.run(pa, pb + 1), store_.run(pb, pb + 1), after, mark_, c, dAB);
+        }
+      }
+      store_.set(pa, pb, mark_);
+      if constexpr (kPartners) {
+        // Row A, hot from the update; its absorbed positions hold the mark.
+        if (pa + 1 < width_) {
+          partnerOfA = firstBest<kSim>(store_.run(pa, pa + 1), width_ - pa - 1, bestOfA);
+          if (partnerOfA >= 0) partnerOfA += pa + 1;
+        }
+      }
+    } else {
+      // K between A and B: A's value in row A, B's in row K.
+      for (size_t i = ia + 1; i < ib; ++i) {
+        if (i + kPrefetchAhead < ib) store_.prefetch(active_[i + kPrefetchAhead], pb);
+        const int pk = active_[i];
+        const double dAK = store_.get(pa, pk);
+        const double dBK = store_.get(pk, pb);
+        double v = dAK;
+        if (dAK != mark_) {
+          v = updated(pk, dAK, dBK);
+          store_.set(pa, pk, v);
+        }
+        store_.set(pk, pb, mark_);
+        if constexpr (kPartners) {
+          if (better<kSim>(v, bestOfA)) {
+            bestOfA = v;
+            partnerOfA = pk;
+          }
+          // Row K only lost B: its old best bounds what is left.
+          if (partner_[static_cast<size_t>(pk)] == pb) stale_[static_cast<size_t>(pk)] = 1;
+        }
+      }
+      // K after B: both values in rows A and B. Row B itself is never read
+      // again (no scan starts from an absorbed cluster), so it keeps its values.
+      for (size_t i = ib + 1; i < active_.size(); ++i) {
+        const int pk = active_[i];
+        const double dAK = store_.get(pa, pk);
+        const double dBK = store_.get(pb, pk);
+        double v = dAK;
+        if (dAK != mark_) {
+          v = updated(pk, dAK, dBK);
+          store_.set(pa, pk, v);
+        }
+        if constexpr (kPartners) {
+          if (better<kSim>(v, bestOfA)) {
+            bestOfA = v;
+            partnerOfA = pk;
+          }
+        }
+      }
+      store_.set(pa, pb, mark_);
     }
-    store_.set(pa, pb, mark_);
     store_.endFusion(pa, pb);
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(ib));
 
@@ -919,7 +1040,7 @@ class Clustering {
 
   const int n_;
   std::vector<int> object_;  // object number at each position
-  int width_ = 0;            // positions the store holds now (n until the first compaction)
+  int width_;                // positions the store holds now (n until the first compaction)
   ClusterTree& tree_;
   const FusionReporter& report_;
   const double mark_;
@@ -929,9 +1050,10 @@ class Clustering {
   std::vector<int> active_;               // positions of unabsorbed clusters, ascending
   std::vector<int> partner_;              // first best q > p of row p, -1 when none
   std::vector<double> partnerValue_;      // its value; the mark when none
+  std::vector<double> column_;            // column B between A and B, by position
   std::vector<char> stale_;  // 1: partnerValue_ only bounds the row (it lost its best), scan it
-  std::vector<double> adjacent_;          // constrained: adjacent(j)
-  std::vector<int> stop_;                 // constrained: the i that adjacent(j) was read at
+  std::vector<double> adjacent_;  // constrained: adjacent(j)
+  std::vector<int> stop_;         // constrained: the i that adjacent(j) was read at
 };
 
 // The store to work on: a TriangleStore or PagedStore, or the spill file
