@@ -182,6 +182,12 @@ void runClusterAnalysis() {
     } else {
       options.memoryBudget = analysisRun.budget();
       options.holding = chooseMatrixHolding(n, false, options.memoryBudget);
+      // Once read, the paged array gives its memory and its disk space back
+      // to the clustering (the spill file goes in the same directory).
+      options.matrixRead = [&analysisRun] {
+        analysisRun.disposeArray(0, false);
+        deleteWorkFiles({0});
+      };
     }
     ClusterTree tree;
     const int decimals = st.resultsDecimals;

@@ -406,7 +406,7 @@ class SpillStore {
                                             const std::string& directory) {
     const int fd = openPrivateFile(directory);
     if (fd < 0) return nullptr;
-    std::unique_ptr<SpillStore> store(new SpillStore(matrix, fd, n, mark, overlayBudget));
+    std::unique_ptr<SpillStore> store(new SpillStore(fd, n, mark, overlayBudget));
     const int64_t bytes = int64_t{n} * n * kRealSize;
     if (::posix_fallocate(fd, 0, bytes) != 0) return nullptr;
     store->fileBytes_ = bytes;
@@ -556,9 +556,8 @@ class SpillStore {
     std::vector<double> values;  // element (position, q) for every q
   };
 
-  SpillStore(BigArray& matrix, int fd, int n, double mark, int64_t overlayBudget)
-      : matrix_(matrix),
-        fd_(fd),
+  SpillStore(int fd, int n, double mark, int64_t overlayBudget)
+      : fd_(fd),
         width_(n),
         mark_(mark),
         overlayBudget_(overlayBudget),
@@ -621,7 +620,7 @@ class SpillStore {
     while (left > 0) {
       const ssize_t got = ::pread(fd_, bytes, left, offset);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) reportBigArrayError(BigArrayError::PageRead, got < 0 ? errno : 0, &matrix_);
+      if (got <= 0) reportBigArrayError(BigArrayError::PageRead, got < 0 ? errno : 0, nullptr);
       bytes += got;
       left -= static_cast<size_t>(got);
       offset += got;
@@ -635,14 +634,13 @@ class SpillStore {
     while (left > 0) {
       const ssize_t put = ::pwrite(fd_, bytes, left, offset);
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) reportBigArrayError(BigArrayError::PageWrite, put < 0 ? errno : 0, &matrix_);
+      if (put <= 0) reportBigArrayError(BigArrayError::PageWrite, put < 0 ? errno : 0, nullptr);
       bytes += put;
       left -= static_cast<size_t>(put);
       offset += put;
     }
   }
 
-  BigArray& matrix_;  // for the error report only
   int fd_;
   int width_;  // positions in the file
   int64_t fileBytes_ = 0;
@@ -1176,12 +1174,14 @@ ClusterOutcome clusterObjects(BigArray& matrix, int n, std::span<const std::stri
     auto spill = SpillStore::create(matrix, n, order, halve, mark, options.memoryBudget,
                                     spillDirectory(matrix));
     if (spill) {
+      if (options.matrixRead) options.matrixRead();
       Spill s{spill.get(), options.memoryBudget};
       return runOn(s, n, order, labels, options, tree, report);
     }
   }
   if (options.holding == MatrixHolding::Contiguous) {
     TriangleStore store(matrix, n, order, halve, absorbedMark(options.similarities));
+    if (options.matrixRead) options.matrixRead();
     return runOn(store, n, order, labels, options, tree, report);
   }
   PagedStore store(matrix, n, order, halve);

@@ -107,6 +107,10 @@ struct ClusterOptions {
   // Spilled: the bytes the run may hold in memory (overlays, then the
   // triangle). The spill file goes in the directory of the array's work file.
   int64_t memoryBudget = 0;
+  // Called once the matrix has been read into memory or the spill file
+  // (Contiguous, Spilled), after which the run never looks at it again: the
+  // caller may release it and its work file.
+  std::function<void()> matrixRead;
 };
 
 // One fusion as the fusion table shows it.
