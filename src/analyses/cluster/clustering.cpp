@@ -444,11 +444,20 @@ class SpillStore {
   SpillStore& operator=(const SpillStore&) = delete;
 
   static constexpr bool kCompacts = true;
-  bool wantsCompaction(size_t active, int width) const {
-    return overlayBytes_ > overlayBudget_ ||
-           (width >= kCompactFrom && active * 2 <= static_cast<size_t>(width));
+  // After each fusion: overlays over the budget are shed into the file
+  // when they can be, else (and when half the positions are absorbed) the
+  // file is rewritten.
+  bool wantsCompaction(size_t active, int width) {
+    // Not when the run is about to go into memory: building the triangle
+    // drops the absorbed positions anyway.
+    if (contiguousMatrixBytes(static_cast<int>(active)) <= runBudget_) return false;
+    if (width >= kCompactFrom && active * 2 <= static_cast<size_t>(width)) return true;
+    return overlayBytes_ > overlayBudget_ && !shedOverlays();
   }
   int64_t overlayBytes() const { return overlayBytes_; }
+  // The budget of the whole run: once the triangle of the clusters left
+  // fits in it, the run goes into memory.
+  void setRunBudget(int64_t budget) { runBudget_ = budget; }
   // Within a fusion: elements (A, q), ... or (B, q), ... of the rows read.
   static constexpr bool kRuns = true;
   double* run(int p, int q) {
@@ -534,10 +543,57 @@ class SpillStore {
     overlays_.clear();
     overlayOf_.assign(static_cast<size_t>(m), -1);
     absorbed_.clear();
+    deltas_.clear();
+    rowVersion_.assign(static_cast<size_t>(m), 0);
     overlayBytes_ = 0;
     width_ = m;
+    deltaEnd_ = int64_t{m} * m;
     rowA_.resize(static_cast<size_t>(m));
     rowB_.resize(static_cast<size_t>(m));
+  }
+
+  // Writes the overlays into the file without rewriting it: each overlay's
+  // row in place of the file's (stamped with its version), and their values
+  // by position after the rows as one delta, so that a row read later finds
+  // its values to them in one run. False, with nothing done, when the file
+  // holds kMaxDeltas deltas already or has no room for another.
+  bool shedOverlays() {
+    if (overlays_.empty()) return true;
+    if (deltas_.size() >= kMaxDeltas) return false;
+    const int k = static_cast<int>(overlays_.size());
+    Delta delta;
+    delta.at = deltaEnd_;
+    const int64_t end = delta.at + int64_t{width_} * k;
+    if (end * kRealSize > fileBytes_) {
+      if (::posix_fallocate(fd_, fileBytes_, end * kRealSize - fileBytes_) != 0) return false;
+      fileBytes_ = end * kRealSize;
+    }
+    for (const Overlay& o : overlays_) {
+      write(o.values.data(), width_, int64_t{o.position} * width_);
+      rowVersion_[static_cast<size_t>(o.position)] = o.version;
+      delta.positions.push_back(o.position);
+      delta.versions.push_back(o.version);
+      overlayOf_[static_cast<size_t>(o.position)] = -1;
+    }
+    delta.newest = overlays_.back().version;
+    // Position K's values to the overlays, K after K, in blocks.
+    const int block = std::max(1, 8192 / k);
+    std::vector<double> buffer(static_cast<size_t>(block) * static_cast<size_t>(k));
+    for (int from = 0; from < width_; from += block) {
+      const int to = std::min(width_, from + block);
+      for (int q = from; q < to; ++q) {
+        for (int i = 0; i < k; ++i) {
+          buffer[static_cast<size_t>(q - from) * static_cast<size_t>(k) + static_cast<size_t>(i)] =
+              overlays_[static_cast<size_t>(i)].values[static_cast<size_t>(q)];
+        }
+      }
+      write(buffer.data(), (to - from) * k, delta.at + int64_t{from} * k);
+    }
+    deltaEnd_ = end;
+    deltas_.push_back(std::move(delta));
+    overlays_.clear();
+    overlayBytes_ = 0;
+    return true;
   }
 
   // Gives back the overlays and the file once the run has gone into memory.
@@ -550,6 +606,17 @@ class SpillStore {
   }
 
  private:
+  // Overlays shed into the file: their positions and versions (oldest
+  // first), the values of position K to them at at + K * positions.size().
+  struct Delta {
+    std::vector<int> positions;
+    std::vector<uint64_t> versions;
+    uint64_t newest = 0;
+    int64_t at = 0;
+  };
+  // Deltas a row read may have to look at before the file is rewritten.
+  static constexpr size_t kMaxDeltas = 16;
+
   struct Overlay {
     int position;
     uint64_t version;            // the fusion that wrote it; later ones are newer
@@ -562,6 +629,8 @@ class SpillStore {
         mark_(mark),
         overlayBudget_(overlayBudget),
         overlayOf_(static_cast<size_t>(n), -1),
+        rowVersion_(static_cast<size_t>(n), 0),
+        deltaEnd_(int64_t{n} * n),
         rowA_(static_cast<size_t>(n)),
         rowB_(static_cast<size_t>(n)),
         scratch_(static_cast<size_t>(n)) {}
@@ -602,6 +671,19 @@ class SpillStore {
       since = o.version;
     } else {
       read(out, count, int64_t{p} * width_ + from);
+      since = rowVersion_[static_cast<size_t>(p)];
+    }
+    for (const Delta& d : deltas_) {
+      if (d.newest <= since) continue;
+      const int k = static_cast<int>(d.positions.size());
+      deltaRow_.resize(static_cast<size_t>(k));
+      read(deltaRow_.data(), k, d.at + int64_t{p} * k);
+      for (int i = 0; i < k; ++i) {
+        const int q = d.positions[static_cast<size_t>(i)];
+        if (d.versions[static_cast<size_t>(i)] > since && q >= from) {
+          out[q - from] = deltaRow_[static_cast<size_t>(i)];
+        }
+      }
     }
     for (size_t i = overlays_.size(); i-- > 0;) {
       const Overlay& o = overlays_[i];
@@ -647,11 +729,16 @@ class SpillStore {
   double mark_;
   int64_t overlayBudget_;
   int64_t overlayBytes_ = 0;
+  int64_t runBudget_ = 0;
   uint64_t version_ = 0;
-  std::vector<Overlay> overlays_;  // oldest first
-  std::vector<int> overlayOf_;     // index in overlays_ by position, -1: none
-  std::vector<int> absorbed_;      // positions absorbed since the file was written
-  int pa_ = -1, pb_ = -1;          // the fusion in hand
+  std::vector<Overlay> overlays_;     // oldest first
+  std::vector<int> overlayOf_;        // index in overlays_ by position, -1: none
+  std::vector<int> absorbed_;         // positions absorbed since the file was written
+  std::vector<uint64_t> rowVersion_;  // the version of each file row, 0: as written whole
+  std::vector<Delta> deltas_;         // oldest first
+  int64_t deltaEnd_ = 0;              // where the next delta goes (in reals)
+  std::vector<double> deltaRow_;
+  int pa_ = -1, pb_ = -1;  // the fusion in hand
   std::vector<double> rowA_, rowB_, scratch_;
   std::vector<int> firstPartner_;
   std::vector<double> firstPartnerValue_;
@@ -692,6 +779,7 @@ class Clustering {
   // Through the spill file until the triangle of the clusters left fits in
   // `budget` bytes beside the overlays, then in memory.
   ClusterOutcome runSpilled(SpillStore& spill, int64_t budget) {
+    spill.setRunBudget(budget);
     width_ = n_;
     stale_.assign(static_cast<size_t>(n_), 0);
     if (!spill.takeFirstPartners(partner_, partnerValue_)) findAllPartners(spill);
@@ -702,7 +790,8 @@ class Clustering {
     if (const auto outcome = fuseFrom(spill, k, fits)) return *outcome;
     // The triangle is built beside the overlays, or from the file once they
     // are written into it.
-    if (contiguousMatrixBytes(static_cast<int>(active_.size())) + spill.overlayBytes() > budget) {
+    if (contiguousMatrixBytes(static_cast<int>(active_.size())) + spill.overlayBytes() > budget &&
+        !spill.shedOverlays()) {
       spill.compact(active_);
       renumber();
     }
