@@ -54,13 +54,15 @@
 // in whole and keeps the new row A in memory (an overlay, stamped with the
 // fusion's number); the value of a pair is that of the more recently
 // rewritten of its two rows, else the file's, and absorbed clusters read as
-// the mark. When the overlays outgrow the budget, or half the positions are
-// absorbed, the file is rewritten in one sequential pass with every overlay
-// applied and absorbed positions dropped. As soon as the triangle of the
-// clusters left fits in the budget it is built from the file (rewritten
-// first when the overlays beside it would not fit) and the run goes on in
-// memory. The values are the same reals
-// moved about, so fusions, ties and levels are those of the other holdings.
+// the mark. Overlays that outgrow the budget are shed into the file: each
+// in place of its row, and all their values once more by position after the
+// rows (a delta), so that a row read later finds its values to them in one
+// short run. After 16 deltas, or when half the positions are absorbed, the
+// file is rewritten in one sequential pass with everything applied and
+// absorbed positions dropped. As soon as the triangle of the clusters left
+// fits in the budget it is built from the file and the run goes on in
+// memory. The values are the same reals moved about, so fusions, ties and
+// levels are those of the other holdings.
 // Constrained clustering, which reads single values here and there, keeps
 // working through the paged big array (MatrixHolding::Paged) instead.
 #pragma once
