@@ -772,6 +772,7 @@ class Clustering {
     width_ = n_;
     stale_.assign(static_cast<size_t>(n_), 0);
     if (!store.takeFirstPartners(partner_, partnerValue_)) findAllPartners(store);
+    refreshAllBlocks();
     int k = 1;
     return *fuseFrom(store, k, [] { return false; });
   }
@@ -783,6 +784,7 @@ class Clustering {
     width_ = n_;
     stale_.assign(static_cast<size_t>(n_), 0);
     if (!spill.takeFirstPartners(partner_, partnerValue_)) findAllPartners(spill);
+    refreshAllBlocks();
     int k = 1;
     const auto fits = [&] {
       return contiguousMatrixBytes(static_cast<int>(active_.size())) <= budget;
@@ -884,8 +886,15 @@ class Clustering {
   int findClosestPair(Store& store) {
     for (;;) {
       double best = mark_;
-      const int p = firstBest<kSim>(partnerValue_.data(), width_, best);
-      if (p < 0 || !stale_[static_cast<size_t>(p)]) return p;
+      const int block =
+          firstBest<kSim>(blockBest_.data(), static_cast<int>(blockBest_.size()), best);
+      if (block < 0) return -1;
+      // Every block before holds worse values only: the first in this one.
+      const int start = block * kBlock;
+      double inBlock = mark_;
+      const int p = start + firstBest<kSim>(&partnerValue_[static_cast<size_t>(start)],
+                                            std::min(kBlock, width_ - start), inBlock);
+      if (!stale_[static_cast<size_t>(p)]) return p;
       rescanRow(store, p);
     }
   }
@@ -962,6 +971,8 @@ class Clustering {
         const auto k = static_cast<size_t>(pk);
         const int q = partner_[k];
         double& best = partnerValue_[k];
+        // Values only get better here, so the block's best follows at once.
+        double& blockBest = blockBest_[k / kBlock];
         if (stale_[k]) {
           // Every other value of the row is no better than the bound, so a
           // value beating it is the row's one best.
@@ -969,18 +980,21 @@ class Clustering {
             partner_[k] = pa;
             best = v;
             stale_[k] = 0;
+            if (better<kSim>(v, blockBest)) blockBest = v;
           }
         } else if (q == pa || q == pb) {
           // A comes before B, so an equal value at A is still the first best.
           if (better<kSim>(v, best) || v == best) {
             partner_[k] = pa;
             best = v;
+            if (better<kSim>(v, blockBest)) blockBest = v;
           } else {
             stale_[k] = 1;  // no value of the row beats the old best: a bound
           }
         } else if (better<kSim>(v, best) || (v == best && pa < q)) {
           partner_[k] = pa;
           best = v;
+          if (better<kSim>(v, blockBest)) blockBest = v;
         }
       }
     }
@@ -1077,6 +1091,8 @@ class Clustering {
       // Row A's other positions are absorbed and hold the mark.
       partner_[static_cast<size_t>(pa)] = partnerOfA;
       partnerValue_[static_cast<size_t>(pa)] = bestOfA;
+      refreshBlock(pa);
+      refreshBlock(pb);
       stale_[static_cast<size_t>(pa)] = 0;
     }
   }
@@ -1087,6 +1103,7 @@ class Clustering {
     const int q = store.template scanRow<kSim>(p, best);
     partner_[static_cast<size_t>(p)] = q;
     partnerValue_[static_cast<size_t>(p)] = q < 0 ? mark_ : best;
+    if (!blockBest_.empty()) refreshBlock(p);
     stale_[static_cast<size_t>(p)] = 0;
   }
 
@@ -1113,6 +1130,22 @@ class Clustering {
     }
     for (size_t i = 0; i < m; ++i) active_[i] = static_cast<int>(i);
     width_ = static_cast<int>(m);
+    refreshAllBlocks();
+  }
+
+  // The best partner value of each block of kBlock positions, so that the
+  // closest pair is found without reading every row's value.
+  void refreshBlock(int p) {
+    const int b = p / kBlock;
+    const int start = b * kBlock;
+    const double* values = &partnerValue_[static_cast<size_t>(start)];
+    blockBest_[static_cast<size_t>(b)] =
+        kSim ? largestValue(values, std::min(kBlock, width_ - start), mark_)
+             : smallestValue(values, std::min(kBlock, width_ - start), mark_);
+  }
+  void refreshAllBlocks() {
+    blockBest_.assign(static_cast<size_t>((width_ + kBlock - 1) / kBlock), mark_);
+    for (int b = 0; b * kBlock < width_; ++b) refreshBlock(b * kBlock);
   }
 
   // adjacent(j): the value from j to the first i > j whose value is not the
@@ -1137,7 +1170,9 @@ class Clustering {
   std::vector<int> active_;               // positions of unabsorbed clusters, ascending
   std::vector<int> partner_;              // first best q > p of row p, -1 when none
   std::vector<double> partnerValue_;      // its value; the mark when none
-  std::vector<double> column_;            // column B between A and B, by position
+  static constexpr int kBlock = 64;
+  std::vector<double> blockBest_;  // the best of partnerValue_ in each block of kBlock
+  std::vector<double> column_;     // column B between A and B, by position
   std::vector<char> stale_;  // 1: partnerValue_ only bounds the row (it lost its best), scan it
   std::vector<double> adjacent_;  // constrained: adjacent(j)
   std::vector<int> stop_;         // constrained: the i that adjacent(j) was read at
