@@ -152,6 +152,13 @@ TEST(FastClustering, SpilledAgreesWhateverTheBudget) {
       }
     }
   }
+  // The smallest matrices, wholly through the file.
+  for (const int small : {2, 3, 5}) {
+    const Matrix m =
+        cluster_test::randomMatrix(small, seed0 + static_cast<uint32_t>(small), true, false);
+    SCOPED_TRACE(testing::Message() << "n = " << small);
+    expectSameFusions(m, options(FusionStrategy::UnweightedCentroid, false), Holding::Spilled, 0);
+  }
   // Constrained runs go through the paged array instead, with the same result.
   const Matrix m = cluster_test::randomMatrix(60, seed0, true, false);
   expectSameFusions(m, options(FusionStrategy::UnweightedPairGroup, false, false, true),
