@@ -4,7 +4,7 @@ GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Un
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all setup configure build run plot test bench fuzz clean
+.PHONY: all setup configure build run plot test bench bench-peers fuzz clean
 
 all: build
 
@@ -41,6 +41,12 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b" || true; done
+
+# Our distances, clustering and diversity against SciPy, fastcluster and R
+# with vegan (installed here with apt when missing, for this target only):
+# one table of our time, the peer's and the ratio.
+bench-peers: configure
+	@bash bench/peers/run.sh $(BUILD)
 
 # libFuzzer harnesses (clang, ASan + UBSan) in build-fuzz, each run for
 # FUZZ_TIME seconds (default 60) on a corpus seeded from the tests.

@@ -16,8 +16,10 @@
 
 #include "analyses/cluster/cluster_analysis.h"
 #include "analyses/cluster/clustering.h"
+#include "core/run_state.h"
 #include "platform/memory.h"
 #include "store/big_array.h"
+#include "store/work_space.h"
 
 namespace {
 
@@ -67,6 +69,13 @@ std::vector<std::string> labels(int n) {
 void BM_ClusterInMemory(benchmark::State& state) {
   const auto strategy = static_cast<zk::FusionStrategy>(state.range(0));
   const int n = static_cast<int>(state.range(1));
+  // A matrix the store cannot hold is refused, as the analysis refuses it.
+  const zk::StoreLimitCheck limits = zk::checkStoreLimits(
+      zk::analysis::Cluster, zk::planClusterMemory(n, uint64_t{8} << 30).geometry);
+  if (!limits.fits) {
+    state.SkipWithError(("beyond the store: " + zk::storeLimitLine(limits)).c_str());
+    return;
+  }
   zk::ClusterMemoryPlan plan;
   zk::BigArrayHandle a = makeArray(n, uint64_t{8} << 30, plan);
   fill(*a, n, randomUpper(n));
@@ -90,6 +99,19 @@ BENCHMARK(BM_ClusterInMemory)
     ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7}, {1000, 2000}})
     ->ArgNames({"strategy", "n"})
     ->Unit(benchmark::kMillisecond);
+
+// The strategies of the peer comparison (make bench-peers) at n = 20,000,
+// once each, only when ZK_BENCH_LARGE=1: the matrix alone is 3.2 GB.
+const bool kLargeRegistered = [] {
+  const char* large = std::getenv("ZK_BENCH_LARGE");
+  if (large == nullptr || std::string(large) != "1") return false;
+  benchmark::RegisterBenchmark("BM_ClusterInMemory", BM_ClusterInMemory)
+      ->ArgsProduct({{6, 7, 1, 2, 4}, {20000}})
+      ->ArgNames({"strategy", "n"})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  return true;
+}();
 
 // Average linkage at n = 2000 in a random scan order (arg 1) and
 // constrained to neighbours in input order (arg 2).

@@ -1,7 +1,8 @@
 // The diversity table's computation over a 2000-species x 1000-sample
 // matrix: each index over samples held in a plain vector, Brillouin on counts
-// that are whole numbers (the kept log-factorial sums) and on fractional
-// abundances (the sums made every time), and the whole table read column by
+// that are whole numbers and on fractional abundances (both through the kept
+// log-factorial sums, and the fractional ones also with the sums made afresh
+// every time, as before they were kept), and the whole table read column by
 // column from a big array in memory and paged through a work file with 137
 // pages resident (a budget of 512K).
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "analyses/diversity/diversity_indices.h"
+#include "analyses/diversity/diversity_indices_internal.h"
 #include "store/big_array.h"
 
 namespace {
@@ -56,6 +58,27 @@ BENCHMARK(BM_SampleIndices)
     ->Args({3, 0})
     ->Args({3, 1})
     ->Unit(benchmark::kMillisecond);
+
+// Brillouin with every log-factorial evaluated afresh (no kept sums): the
+// cost of the index before the sums were kept, for comparison with
+// BM_SampleIndices/3/0 and /3/1.
+void BM_PlainBrillouin(benchmark::State& state) {
+  const std::vector<double> v = makeSamples(state.range(0) != 0);
+  for (auto _ : state) {
+    double sum = 0;
+    for (int c = 0; c < kSamples; ++c) {
+      const double* n = v.data() + static_cast<std::size_t>(c) * kSpecies;
+      double total = 0, terms = 0;
+      for (int r = 0; r < kSpecies; ++r) total += n[r];
+      for (int r = 0; r < kSpecies; ++r) terms += zk::plainLogFactorial(n[r], zk::LogBase::BaseE);
+      sum += (zk::plainLogFactorial(total, zk::LogBase::BaseE) - terms) * (1 / total);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kSpecies} * kSamples);
+}
+// Argument: fractional abundances.
+BENCHMARK(BM_PlainBrillouin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 std::string workFileName() {
   const char* tmp = std::getenv("TMPDIR");

@@ -190,6 +190,7 @@ void BM_PrincipalCoordinatesRun(benchmark::State& state) {
     zk::settings().outputDestination = 1;  // File
     zk::settings().printData = false;
     zk::settings().printSimilarityMatrix = false;
+    zk::settings().plotsPerAnalysis = 0;  // no scatterplots: not asked
     zk::settings().recomputeDerived();
     if (paged)
       setenv("ZELK_MEMORY", std::to_string(need / 4 + 10800).c_str(), 1);

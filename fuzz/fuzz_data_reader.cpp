@@ -35,8 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (zk::runState().proceed) {
       const zk::PageGeometry g = zk::computePageGeometry(d.rows, d.columns, st.transposeData);
       const zk::StoreLimitCheck limits = zk::checkStoreLimits(zk::runState().currentAnalysis, g);
-      // Within the store's limits, and small enough to keep the runs fast.
-      if (limits.fits && int64_t{g.pagesDown} * g.pagesAcross <= 400) {
+      // Within the store's limits, and small enough to keep the runs fast:
+      // a printed table of 350 x 350 values takes seconds under the
+      // sanitizers (echoed line by line to the screen), so printing runs are
+      // kept smaller.
+      const int64_t pageLimit = st.printData ? 36 : 400;
+      if (limits.fits && int64_t{g.pagesDown} * g.pagesAcross <= pageLimit) {
         zk::fitsInMemory = true;
         zk::BigArrayHandle a;
         const int down = matrix ? g.maxPages : g.pagesDown;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang (ASan + UBSan) in build-fuzz and
 # runs each for FUZZ_TIME seconds (default 60) on a corpus seeded from the
-# test data. Findings (crash-*, leak-*, timeout-*, oom-*) land in
+# test data, after the inputs of earlier findings (fuzz/regressions/<harness>/).
+# Findings (crash-*, leak-*, timeout-*, oom-*) land in
 # build-fuzz/findings/<harness>/; the script fails when there is one.
 #   FUZZ_TIME=1800 scripts/fuzz.sh            # a longer campaign
 #   FUZZ_RUNS=10000000 ...                    # or stop each after so many executions
@@ -53,6 +54,12 @@ for h in "${HARNESSES[@]}"; do
   findings=$BUILD/findings/$h
   mkdir -p "$findings" "$corpus/$h"
   echo "== $h: $FUZZ_TIME s"
+  # The inputs of earlier findings first: each must now run clean.
+  if [ -d "fuzz/regressions/$h" ] && ! "$BUILD/fuzz/$h" -timeout=10 -rss_limit_mb=2048 \
+      fuzz/regressions/"$h"/* > "$BUILD/findings/$h.regressions.log" 2>&1; then
+    echo "$h: a regression input fails, see $BUILD/findings/$h.regressions.log" >&2
+    status=1
+  fi
   if ! "$BUILD/fuzz/$h" -max_total_time="$FUZZ_TIME" -runs="$FUZZ_RUNS" -timeout=10 -rss_limit_mb=2048 \
       -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
       "$corpus/$h" > "$BUILD/findings/$h.log" 2>&1; then

@@ -430,6 +430,8 @@ void commandLineExit(int exitCode, const platform::FaultLocation* fault) {
   exitHandler(exitCode, fault);
   if (exitCode == 0) return;
   printFailure();
+  // Exit code 1 is the program's own stop after its message (said above).
+  if (exitCode == 1 && !batchAnswers().messages.empty()) return;
   std::fprintf(stderr, "%s: %s\n", gProgram.c_str(),
                exitCode == 255 ? "interrupted" : ("stopped: " + exitMessage(exitCode)).c_str());
 }
@@ -647,7 +649,11 @@ int runCommandLine(int argc, char** argv) {
   platform::screen().attach(&terminal);
   installExitHandler();
   platform::setExitProcedure(commandLineExit);
-  startUp();  // ZELK.CNF, work-file names; makes the data directory current
+  // ZELK.CNF, work-file names; makes the data directory current. Its
+  // messages are kept for standard error, as an analysis's are.
+  batchAnswers().active = true;
+  startUp();
+  batchAnswers().active = false;
   // File names on the command line are the shell's: the directory current at
   // start is the data directory of this run.
   RunState& run = runState();

@@ -8,6 +8,7 @@
 #include "core/run_state.h"
 #include "platform/files.h"
 #include "platform/io_result.h"
+#include "platform/memory.h"
 #include "platform/number_grammar.h"
 #include "platform/screen.h"
 #include "report/report.h"
@@ -374,7 +375,7 @@ bool parseDataNumber(std::string_view text, double& value) {
 
 bool parseHeaderCount(std::string_view text, int& value) {
   long long v = 0;
-  if (!platform::parseWholeNumber(text, v, -32768, 32767)) return false;
+  if (!platform::parseWholeNumber(text, v, INT32_MIN, INT32_MAX)) return false;
   value = static_cast<int>(v);
   return true;
 }
@@ -433,6 +434,14 @@ bool takeRawCounts(DataSet& data, const std::string& first, const std::string& s
     rawCountError(first, rowsOk, rows, second, columnsOk, columns);
     return false;
   }
+  if (rows > kMaxDataCount || columns > kMaxDataCount) {
+    const bool rowsOver = rows > kMaxDataCount;
+    headerError({"The value " + quoted(rowsOver ? first : second) + " was read for the number of " +
+                     (rowsOver ? "rows" : "columns"),
+                 "  The numbers of rows and columns must be at most " +
+                     std::to_string(kMaxDataCount) + "."});
+    return false;
+  }
   data.rows = rows;
   data.columns = columns;
   return true;
@@ -481,6 +490,12 @@ void parseDataHeader(DataSet& data, Report* report) {
     if (n < 1) {
       headerError({"The value " + quoted(first) + " was read for the number of objects",
                    "  The number of objects must be at least 1."});
+      return;
+    }
+    if (n > kMaxDataCount) {
+      headerError(
+          {"The value " + quoted(first) + " was read for the number of objects",
+           "  The number of objects must be at most " + std::to_string(kMaxDataCount) + "."});
       return;
     }
     const std::string type = upperCase(second);
@@ -649,17 +664,25 @@ bool openAnalysisData(DataSet& data) {
   // here: the transposition is chosen in the menu, and the work-space set-up
   // checks the one chosen.
   const int analysisCode = runState().currentAnalysis;
-  const StoreLimitCheck asRead =
-      checkStoreLimits(analysisCode, computePageGeometry(data.rows, data.columns, false));
-  const StoreLimitCheck transposed =
-      checkStoreLimits(analysisCode, computePageGeometry(data.rows, data.columns, true));
-  if (asRead.fits || transposed.fits) return true;
+  const CapacityCheck capacity =
+      checkCapacity(analysisCode, data.rows, data.columns, data.objects,
+                    platform::largestFreeBlock(), workLocationFreeSpace());
+  if (capacity.fits) return true;
   const std::string asked =
       isMatrixKind(analysisCode)
           ? std::to_string(data.objects) + " objects"
           : std::to_string(data.rows) + " rows x " + std::to_string(data.columns) + " columns";
-  headerError({"The header asks for " + asked + ", more than an analysis can hold:",
-               "  it would need " + storeLimitLine(asRead)});
+  // Lines within the screen's 80 columns whatever the counts.
+  if (!capacity.limits.fits) {
+    headerError({"The header asks for " + asked + ",",
+                 "  more than an analysis can hold: it would need",
+                 "  " + storeLimitLine(capacity.limits)});
+  } else {
+    headerError({"The header asks for " + asked + ",",
+                 "  more than an analysis can hold: it would need",
+                 "  " + std::to_string(capacity.need) + " bytes, more than the memory and the disk",
+                 "  for temporary storage of matrices can give."});
+  }
   return false;
 }
 

@@ -14,14 +14,17 @@
 
 namespace zk {
 
-inline constexpr int kMaxTitleLength = 79;   // characters of a data file title
-inline constexpr int kMaxLabelLength = 8;    // characters of a row or column label
-inline constexpr int kMaxTokenLength = 20;   // characters of a token kept by the reader
-inline constexpr int kMaxDataCount = 32767;  // rows, columns and objects are 16-bit counts
+inline constexpr int kMaxTitleLength = 79;     // characters of a data file title
+inline constexpr int kMaxLabelLength = 8;      // characters of a row or column label
+inline constexpr int kMaxTokenLength = 20;     // characters of a token kept by the reader
+inline constexpr int kMaxDataCount = 1000000;  // rows, columns and objects of a data file
+// The spreadsheet editor's maxima typed for a new or growing table (a table
+// read from a file may already be larger: the editor then takes its size).
+inline constexpr int kMaxEditorCount = 32767;
 
 struct DataSet {
   std::string title;  // at most 79 characters, without leading or trailing spaces
-  int rows = 0;       // 1..32767 once a header has been read
+  int rows = 0;       // 1..kMaxDataCount once a header has been read
   int columns = 0;
   int objects = 0;                 // matrix files: the number of objects (= rows = columns)
   bool hasLabels = false;          // the file carries labels

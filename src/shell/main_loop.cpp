@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "core/batch_answers.h"
 #include "core/program_hooks.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -142,6 +143,12 @@ void startUp() {
     s.writeLine(std::string("This machine has only ") + have + "k available.");
     s.writeLine();
     s.writeLine("ABORTING...");
+    // From the menus the program just stops; a run from the command line
+    // has failed, and says why on standard error.
+    if (batchMode()) {
+      toggleErrorColour();
+      platform::halt(1);
+    }
     platform::halt(0);
   }
 

@@ -36,6 +36,21 @@ int getInt16(const uint8_t* p) {
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
+void putInt(uint8_t* p, int64_t value, int bytes) {
+  const auto u = static_cast<uint64_t>(value);
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+// A signed little-endian integer of `bytes` bytes (4 or 8).
+int64_t getInt(const uint8_t* p, int bytes) {
+  uint64_t u = 0;
+  for (int i = 0; i < bytes; ++i) u |= static_cast<uint64_t>(p[i]) << (8 * i);
+  if (bytes < 8 && (u >> (8 * bytes - 1)) != 0) u |= ~UINT64_C(0) << (8 * bytes);
+  return static_cast<int64_t>(u);
+}
+
+bool fitsInt16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+
 void putReal(uint8_t* p, double value) {
   const auto u = std::bit_cast<uint64_t>(value);
   for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
@@ -120,10 +135,10 @@ bool isWholeNumber(double v) { return std::isfinite(v) && v >= 0 && std::floor(v
 
 }  // namespace
 
-int64_t bigArraySlotsForBudget(int64_t budget, int totalPages, int pageBytes) {
+int64_t bigArraySlotsForBudget(int64_t budget, int64_t totalPages, int64_t pageBytes) {
   const int64_t fixed = kRecordAllowance + kPerPageAllowance * totalPages;
   if (budget < fixed) return -1;
-  return (budget - fixed) / (static_cast<int64_t>(pageBytes) + kPerSlotAllowance);
+  return (budget - fixed) / (pageBytes + kPerSlotAllowance);
 }
 
 // Everything below the public functions: allocation, the work file, paging.
@@ -152,29 +167,37 @@ struct BigArrayAccess {
 
   // The limits, the slot count and the allocation of tables and page buffers.
   // `inMemory`: every page gets its own slot (no work file behind the array).
-  static void allocate(BigArray& a, int rowsPerPage, int colsPerPage, int pagesDown,
-                       int pagesAcross, int elementSize, int64_t budget, bool inMemory) {
-    const int64_t totalPages = static_cast<int64_t>(pagesDown) * pagesAcross;
-    const int64_t pageBytes = static_cast<int64_t>(elementSize) * rowsPerPage * colsPerPage;
+  // Each product is formed in 64 bits from factors checked positive and below
+  // 2^31, so none overflows before its limit is compared.
+  static void allocate(BigArray& a, int64_t rowsPerPage, int64_t colsPerPage, int64_t pagesDown,
+                       int64_t pagesAcross, int64_t elementSize, int64_t budget, bool inMemory) {
     if (rowsPerPage < 1 || colsPerPage < 1 || pagesDown < 1 || pagesAcross < 1 ||
-        elementSize != kRealSize || static_cast<int64_t>(rowsPerPage) * pagesDown > kMaxExtent ||
-        static_cast<int64_t>(colsPerPage) * pagesAcross > kMaxExtent)
+        rowsPerPage > INT32_MAX || colsPerPage > INT32_MAX || pagesDown > INT32_MAX ||
+        pagesAcross > INT32_MAX || elementSize != kRealSize ||
+        rowsPerPage * pagesDown > kMaxExtent || colsPerPage * pagesAcross > kMaxExtent)
       fail(BigArrayError::SizeLimits, 0, &a);
+    const int64_t totalPages = pagesDown * pagesAcross;  // below 2^48
     if (totalPages > kMaxPages) fail(BigArrayError::TooManyPages, 0, &a);
-    if (pageBytes > kMaxPageBytes) fail(BigArrayError::SizeLimits, 0, &a);
-    const int64_t slots =
-        bigArraySlotsForBudget(budget, static_cast<int>(totalPages), static_cast<int>(pageBytes));
+    const int64_t pageBytes = elementSize * rowsPerPage * colsPerPage;  // below 2^51
+    if (pageBytes > kMaxPageBytes || rowsPerPage > kMaxPageSide || colsPerPage > kMaxPageSide)
+      fail(BigArrayError::SizeLimits, 0, &a);
+    const int64_t slots = bigArraySlotsForBudget(budget, totalPages, pageBytes);
     if (slots < kMinSlots) fail(BigArrayError::TooFewSlots, 0, &a);
 
     a.rowsPerPage_ = static_cast<uint32_t>(rowsPerPage);
     a.colsPerPage_ = static_cast<uint32_t>(colsPerPage);
     a.pagesDown_ = static_cast<uint32_t>(pagesDown);
     a.pagesAcross_ = static_cast<uint32_t>(pagesAcross);
-    a.rowDiv_ = Divide16(a.rowsPerPage_);
-    a.colDiv_ = Divide16(a.colsPerPage_);
-    a.elementSize_ = elementSize;
+    a.rowDiv_ = Divide24(a.rowsPerPage_);
+    a.colDiv_ = Divide24(a.colsPerPage_);
+    a.elementSize_ = static_cast<int>(elementSize);
     a.totalPages_ = static_cast<int>(totalPages);
     a.pageBytes_ = static_cast<int>(pageBytes);
+    a.headerBytes_ = fitsInt16(pageBytes) && fitsInt16(totalPages) && fitsInt16(rowsPerPage) &&
+                             fitsInt16(colsPerPage) && fitsInt16(pagesDown) &&
+                             fitsInt16(pagesAcross)
+                         ? kHeaderBytes
+                         : kWideHeaderBytes;
     // More slots than pages would never be used.
     a.slotCount_ = static_cast<int>(inMemory ? totalPages : std::min(slots, totalPages));
 
@@ -184,21 +207,22 @@ struct BigArrayAccess {
     auto tablesFit = [&](std::size_t bytes) {
       if (bytes > largest) fail(BigArrayError::NoMemoryForTables, 0, &a);
     };
-    tablesFit(T * sizeof(uint16_t));
-    a.pageMap_.reset(new (std::nothrow) uint16_t[T]);
+    tablesFit(T * sizeof(uint32_t));
+    a.pageMap_.reset(new (std::nothrow) uint32_t[T]);
     if (!a.pageMap_) fail(BigArrayError::NoMemoryForTables, 0, &a);
     tablesFit(T * sizeof(double));
     a.positions_.reset(new (std::nothrow) double[T]());
-    a.headerBuffer_.reset(new (std::nothrow) uint8_t[kHeaderBytes + 8 * T]);
+    a.headerBuffer_.reset(new (std::nothrow) uint8_t[kWideHeaderBytes + 8 * T]);
     if (!a.positions_ || !a.headerBuffer_) fail(BigArrayError::NoMemoryForTables, 0, &a);
     tablesFit(S * sizeof(BigArray::Slot));
     a.slots_.reset(new (std::nothrow) BigArray::Slot[S]);
     if (!a.slots_) fail(BigArrayError::NoMemoryForTables, 0, &a);
 
     // Every page buffer must fit; they are taken in one block, zero-filled.
-    if (static_cast<uint64_t>(pageBytes) + sizeof(BigArray::Slot) > largest)
-      fail(BigArrayError::NoMemoryForPages, 0, &a);
     const std::size_t elements = pageElements(a);
+    if (static_cast<uint64_t>(pageBytes) + sizeof(BigArray::Slot) > largest ||
+        S > SIZE_MAX / sizeof(double) / elements)
+      fail(BigArrayError::NoMemoryForPages, 0, &a);
     a.pageData_.reset(new (std::nothrow) double[S * elements]());
     if (!a.pageData_) fail(BigArrayError::NoMemoryForPages, 0, &a);
     for (std::size_t s = 0; s < S; ++s) a.slots_[s].data = a.pageData_.get() + s * elements;
@@ -215,7 +239,7 @@ struct BigArrayAccess {
   static void reset(BigArray& a) {
     forgetCurrentPage(a);
     a.accessCounter_ = 0;
-    std::fill_n(a.pageMap_.get(), a.totalPages_, kNotInMemory);
+    std::fill_n(a.pageMap_.get(), a.totalPages_, static_cast<uint32_t>(kNotInMemory));
     for (int s = 0; s < a.slotCount_; ++s) {
       BigArray::Slot& slot = a.slots_[s];
       slot.pageRow = slot.pageCol = slot.stamp = 0;
@@ -224,27 +248,60 @@ struct BigArrayAccess {
   }
 
   static std::size_t headerAndIndexBytes(const BigArray& a) {
-    return kHeaderBytes + 8 * static_cast<std::size_t>(a.totalPages_);
+    return static_cast<std::size_t>(a.headerBytes_) + 8 * static_cast<std::size_t>(a.totalPages_);
+  }
+
+  // The header fields into the start of the header buffer.
+  static void fillHeader(BigArray& a) {
+    uint8_t* b = a.headerBuffer_.get();
+    if (a.headerBytes_ == kHeaderBytes) {
+      putInt16(b + 0, a.pageBytes_);
+      putInt16(b + 2, a.totalPages_);
+      putInt16(b + 4, a.rowsPerPage());
+      putInt16(b + 6, a.colsPerPage());
+      putInt16(b + 8, a.pagesDown());
+      putInt16(b + 10, a.pagesAcross());
+      putInt16(b + 12, a.elementSize_);
+      putReal(b + 14, a.nextFree_);
+      return;
+    }
+    putInt16(b + 0, -1);
+    putInt16(b + 2, a.elementSize_);
+    putInt(b + 4, a.pageBytes_, 4);
+    putInt(b + 8, a.rowsPerPage(), 4);
+    putInt(b + 12, a.colsPerPage(), 4);
+    putInt(b + 16, a.pagesDown(), 4);
+    putInt(b + 20, a.pagesAcross(), 4);
+    putInt(b + 24, a.totalPages_, 8);
+    putReal(b + 32, a.nextFree_);
   }
 
   // Header then index at the start of the file: error 12 when the header is
   // not written whole, 13 when the index is not.
   static void writeHeaderAndIndex(BigArray& a) {
+    fillHeader(a);
     uint8_t* b = a.headerBuffer_.get();
-    putInt16(b + 0, a.pageBytes_);
-    putInt16(b + 2, a.totalPages_);
-    putInt16(b + 4, a.rowsPerPage());
-    putInt16(b + 6, a.colsPerPage());
-    putInt16(b + 8, a.pagesDown());
-    putInt16(b + 10, a.pagesAcross());
-    putInt16(b + 12, a.elementSize_);
-    putReal(b + 14, a.nextFree_);
-    for (int p = 0; p < a.totalPages_; ++p) putReal(b + kHeaderBytes + 8 * p, a.positions_[p]);
+    for (int p = 0; p < a.totalPages_; ++p) putReal(b + a.headerBytes_ + 8 * p, a.positions_[p]);
     const std::size_t size = headerAndIndexBytes(a);
     const Transfer t = writeAt(a.fd_, b, size, 0);
-    if (t.done < static_cast<std::size_t>(kHeaderBytes))
+    if (t.done < static_cast<std::size_t>(a.headerBytes_))
       fail(BigArrayError::HeaderWrite, t.ioCode, &a);
     if (t.done < size) fail(BigArrayError::IndexWrite, t.ioCode, &a);
+  }
+
+  // The header and the index entry of `page`, after the page got its
+  // position: the file then holds what writeHeaderAndIndex would write, at
+  // the cost of one entry instead of the whole index. Errors as there.
+  static void writeHeaderAndEntry(BigArray& a, uint32_t page) {
+    fillHeader(a);
+    uint8_t* b = a.headerBuffer_.get();
+    const Transfer h = writeAt(a.fd_, b, static_cast<std::size_t>(a.headerBytes_), 0);
+    if (h.done < static_cast<std::size_t>(a.headerBytes_))
+      fail(BigArrayError::HeaderWrite, h.ioCode, &a);
+    uint8_t* entry = b + a.headerBytes_ + 8 * static_cast<std::size_t>(page);
+    putReal(entry, a.positions_[page]);
+    const Transfer e = writeAt(a.fd_, entry, 8, a.headerBytes_ + 8 * static_cast<off_t>(page));
+    if (e.done < 8) fail(BigArrayError::IndexWrite, e.ioCode, &a);
   }
 
   // Writes the page in `slot`, giving it a position first if it has none.
@@ -253,7 +310,7 @@ struct BigArrayAccess {
     if (a.positions_[page] == 0) {
       a.positions_[page] = a.nextFree_;
       a.nextFree_ += a.pageBytes_;
-      writeHeaderAndIndex(a);
+      writeHeaderAndEntry(a, page);
     }
     const std::size_t elements = pageElements(a);
     swapToLittleEndian(slot.data, elements);
@@ -319,41 +376,53 @@ struct BigArrayAccess {
       fail(BigArrayError::OpenFailed, platform::io::AccessDenied, a.get());
     a->fileOpen_ = true;
 
-    uint8_t header[kHeaderBytes];
-    const Transfer h = readAt(a->fd_, header, sizeof header, 0);
-    if (h.done < sizeof header) fail(BigArrayError::HeaderRead, h.ioCode, a.get());
-    const int pageBytes = getInt16(header + 0);
-    const int totalPages = getInt16(header + 2);
-    const int rowsPerPage = getInt16(header + 4);
-    const int colsPerPage = getInt16(header + 6);
-    const int pagesDown = getInt16(header + 8);
-    const int pagesAcross = getInt16(header + 10);
-    const int elementSize = getInt16(header + 12);
-    const double nextFree = getReal(header + 14);
+    uint8_t header[kWideHeaderBytes];
+    const Transfer h = readAt(a->fd_, header, kHeaderBytes, 0);
+    if (h.done < static_cast<std::size_t>(kHeaderBytes))
+      fail(BigArrayError::HeaderRead, h.ioCode, a.get());
+    const bool wide = getInt16(header + 0) == -1;
+    if (wide) {
+      const Transfer w =
+          readAt(a->fd_, header + kHeaderBytes, kWideHeaderBytes - kHeaderBytes, kHeaderBytes);
+      if (w.done < static_cast<std::size_t>(kWideHeaderBytes - kHeaderBytes))
+        fail(BigArrayError::HeaderRead, w.ioCode, a.get());
+    }
+    const int64_t pageBytes = wide ? getInt(header + 4, 4) : getInt16(header + 0);
+    const int64_t totalPages = wide ? getInt(header + 24, 8) : getInt16(header + 2);
+    const int64_t rowsPerPage = wide ? getInt(header + 8, 4) : getInt16(header + 4);
+    const int64_t colsPerPage = wide ? getInt(header + 12, 4) : getInt16(header + 6);
+    const int64_t pagesDown = wide ? getInt(header + 16, 4) : getInt16(header + 8);
+    const int64_t pagesAcross = wide ? getInt(header + 20, 4) : getInt16(header + 10);
+    const int64_t elementSize = getInt16(header + (wide ? 2 : 12));
+    const double nextFree = getReal(header + (wide ? 32 : 14));
+    // Every field is below 2^31 in magnitude, so the products stay in 64 bits.
     if (rowsPerPage < 1 || colsPerPage < 1 || pagesDown < 1 || pagesAcross < 1 ||
-        elementSize != kRealSize ||
-        pageBytes != static_cast<int64_t>(rowsPerPage) * colsPerPage * elementSize ||
-        totalPages != static_cast<int64_t>(pagesDown) * pagesAcross)
+        elementSize != kRealSize || pageBytes != rowsPerPage * colsPerPage * elementSize ||
+        totalPages != pagesDown * pagesAcross)
       fail(BigArrayError::InconsistentFile, 0, a.get());
 
     allocate(*a, rowsPerPage, colsPerPage, pagesDown, pagesAcross, elementSize, budget, false);
+    // The header the store would write for this geometry is the one read.
+    if ((a->headerBytes_ == kWideHeaderBytes) != wide)
+      fail(BigArrayError::InconsistentFile, 0, a.get());
     const std::size_t indexBytes = 8 * static_cast<std::size_t>(totalPages);
-    uint8_t* index = a->headerBuffer_.get() + kHeaderBytes;
-    const Transfer i = readAt(a->fd_, index, indexBytes, kHeaderBytes);
+    uint8_t* index = a->headerBuffer_.get() + a->headerBytes_;
+    const Transfer i = readAt(a->fd_, index, indexBytes, a->headerBytes_);
     if (i.done < indexBytes) fail(BigArrayError::IndexRead, i.ioCode, a.get());
 
     // Positions must lie behind the index, on page boundaries, before the
     // next free position; anything else is not a file this store wrote.
     const double base = static_cast<double>(headerAndIndexBytes(*a));
-    const double maxEnd = base + static_cast<double>(totalPages) * pageBytes;
+    const double maxEnd = base + static_cast<double>(totalPages) * static_cast<double>(pageBytes);
     auto onPageBoundary = [&](double pos) {
-      return isWholeNumber(pos) && pos >= base && std::fmod(pos - base, pageBytes) == 0;
+      return isWholeNumber(pos) && pos >= base &&
+             std::fmod(pos - base, static_cast<double>(pageBytes)) == 0;
     };
     if (!onPageBoundary(nextFree) || nextFree > maxEnd)
       fail(BigArrayError::InconsistentFile, 0, a.get());
-    for (int p = 0; p < totalPages; ++p) {
+    for (int64_t p = 0; p < totalPages; ++p) {
       const double pos = getReal(index + 8 * p);
-      if (pos != 0 && (!onPageBoundary(pos) || pos + pageBytes > nextFree))
+      if (pos != 0 && (!onPageBoundary(pos) || pos + static_cast<double>(pageBytes) > nextFree))
         fail(BigArrayError::InconsistentFile, 0, a.get());
       a->positions_[p] = pos;
     }
@@ -371,6 +440,28 @@ struct BigArrayAccess {
         slot.dirty = false;
       }
     }
+  }
+
+  // Writes the changed pages out and gives the array `slots` empty slots
+  // (at least kMinSlots, at most one per page). Arrays without a work file
+  // keep every page and are left alone.
+  static void resizeSlots(BigArray& a, int slots) {
+    if (!a.fileOpen_) return;
+    flush(a);
+    forgetCurrentPage(a);
+    a.pageData_.reset();
+    a.slots_.reset();
+    a.slotCount_ = 0;
+    const int S = std::clamp(slots, kMinSlots, a.totalPages_);
+    const std::size_t elements = pageElements(a);
+    a.slots_.reset(new (std::nothrow) BigArray::Slot[static_cast<std::size_t>(S)]);
+    if (!a.slots_) fail(BigArrayError::NoMemoryForTables, 0, &a);
+    a.pageData_.reset(new (std::nothrow) double[static_cast<std::size_t>(S) * elements]());
+    if (!a.pageData_) fail(BigArrayError::NoMemoryForPages, 0, &a);
+    for (std::size_t s = 0; s < static_cast<std::size_t>(S); ++s)
+      a.slots_[s].data = a.pageData_.get() + s * elements;
+    a.slotCount_ = S;
+    reset(a);
   }
 
   static void closeFile(BigArray& a, bool withFlush) {
@@ -427,7 +518,7 @@ void BigArray::enterPageSlowly(uint32_t pageRow, uint32_t pageCol) {
 [[gnu::noinline]] void BigArray::enterPageWithFault(uint32_t pageRow, uint32_t pageCol) {
   settleAccesses();
   uint32_t s = pageMap_[pageCol * pagesDown_ + pageRow];
-  if (s == bigarray::kNotInMemory) s = pageFault(pageRow, pageCol);
+  if (s == static_cast<uint32_t>(bigarray::kNotInMemory)) s = pageFault(pageRow, pageCol);
   makeCurrent(s, pageRow, pageCol);
 }
 
@@ -454,7 +545,8 @@ uint32_t BigArray::pageFault(uint32_t pageRow, uint32_t pageCol) {
     // reached by a correct caller; losing a page silently would be worse.
     if (!fileOpen_) reportBigArrayError(BigArrayError::NoSlotInMemory, 0, this);
     if (slot.dirty) BigArrayAccess::writePage(*this, slot);
-    pageMap_[slot.pageCol * pagesDown_ + slot.pageRow] = bigarray::kNotInMemory;
+    pageMap_[slot.pageCol * pagesDown_ + slot.pageRow] =
+        static_cast<uint32_t>(bigarray::kNotInMemory);
     ++counts_.evictions;
   }
   const uint32_t page = pageCol * pagesDown_ + pageRow;
@@ -471,16 +563,19 @@ uint32_t BigArray::pageFault(uint32_t pageRow, uint32_t pageCol) {
     // not as whatever the evicted page left behind.
     std::fill_n(slot.data, elements, 0.0);
   }
-  pageMap_[page] = static_cast<uint16_t>(chosen);
-  slot.pageRow = static_cast<uint16_t>(pageRow);
-  slot.pageCol = static_cast<uint16_t>(pageCol);
+  pageMap_[page] = chosen;
+  slot.pageRow = pageRow;
+  slot.pageCol = pageCol;
   slot.inUse = true;
   slot.dirty = false;
   return chosen;
 }
 
 void BigArray::restartCounter() {
-  for (int s = 0; s < slotCount_; ++s) slots_[s].stamp = 0;
+  // Stamps only choose the page to evict, which needs a work file; an array
+  // wholly in memory (many slots) skips the sweep.
+  if (fileOpen_)
+    for (int s = 0; s < slotCount_; ++s) slots_[s].stamp = 0;
   accessCounter_ = 1;
 }
 
@@ -530,6 +625,8 @@ void disposeBigArray(BigArrayHandle& handle, bool flush) {
 }
 
 void flushBigArray(BigArray& array) { BigArrayAccess::flush(array); }
+
+void resizeBigArraySlots(BigArray& array, int slots) { BigArrayAccess::resizeSlots(array, slots); }
 
 void closeBigArrayFile(BigArray& array, bool flush) { BigArrayAccess::closeFile(array, flush); }
 

@@ -4,7 +4,8 @@
 // out first. When the whole work space of an analysis fits in memory
 // (`fitsInMemory`), every page has its own slot and no work file exists.
 //
-// Addressing of element (row, column), both taken as unsigned 16-bit numbers:
+// Addressing of element (row, column), both taken as unsigned 32-bit numbers
+// below 2^24 (kMaxExtent):
 //   page row = row div rowsPerPage, row in page = row mod rowsPerPage;
 //   page column = column div colsPerPage, column in page = column mod colsPerPage;
 //   page number = page column * pagesDown + page row (down the first column of pages first);
@@ -13,14 +14,19 @@
 // Indices are not checked: callers stay within rows() x columns(). Data rows
 // and columns are numbered from 1; index 0 is free for a caller's own use.
 //
-// Work file (little-endian; 16-bit integers signed; reals 8-byte IEEE):
+// Work file (little-endian; integers signed; reals 8-byte IEEE). While every
+// header field fits in 16 bits the header is the classic one of 22 bytes:
 //   0 pageBytes, 2 totalPages, 4 rowsPerPage, 6 colsPerPage, 8 pagesDown,
-//   10 pagesAcross, 12 elementSize (2 bytes each), 14 next free position (real),
-//   22 page positions (one real per page, page-number order, 0 = never written),
-//   then the pages, pageBytes each, in the order they were first written.
-// A page gets its position the first time it is written and keeps it; the
-// header and the whole index are rewritten at every such first write, so the
-// file always describes every page written so far.
+//   10 pagesAcross, 12 elementSize (2 bytes each), 14 next free position (real).
+// A larger array gets the wide header of 40 bytes:
+//   0 -1 (2 bytes, the mark of the wide header), 2 elementSize (2 bytes),
+//   4 pageBytes, 8 rowsPerPage, 12 colsPerPage, 16 pagesDown, 20 pagesAcross
+//   (4 bytes each), 24 totalPages (8 bytes), 32 next free position (real).
+// Then the page positions (one real per page, page-number order, 0 = never
+// written), then the pages, pageBytes each, in the order they were first
+// written. A page gets its position the first time it is written and keeps
+// it; the header and the page's index entry are rewritten at every such first
+// write, so the file always describes every page written so far.
 //
 // Replacement: every access steps a 16-bit counter (after 32767 it restarts
 // at 1 and every stamp is cleared) and stamps the slot of its page. A page
@@ -49,7 +55,7 @@
 #include <utility>
 
 #include "store/big_array_error.h"
-#include "store/divide16.h"
+#include "store/divide24.h"
 
 namespace zk {
 
@@ -57,12 +63,15 @@ namespace zk {
 inline constexpr int kRealSize = static_cast<int>(sizeof(double));
 
 namespace bigarray {
-inline constexpr uint16_t kNotInMemory = 32767;  // page-map entry of a page not in a slot
-inline constexpr int kMaxExtent = 32767;         // rows or columns of an array
-inline constexpr int kMaxPageBytes = 32767;
-inline constexpr int kMaxPages = 10833;
+inline constexpr int kNotInMemory = 0x7FFFFFFF;  // page-map entry of a page not in a slot
+// Rows or columns of an array: the page addressing divides numbers below 2^24.
+inline constexpr int kMaxExtent = static_cast<int>(Divide24::kMaxNumerator);
+inline constexpr int kMaxPageSide = static_cast<int>(Divide24::kMaxDivisor);
+inline constexpr int kMaxPageBytes = 1 << 30;
+inline constexpr int kMaxPages = 0x7FFFFFFE;  // page numbers and slots fit a signed 32-bit number
 inline constexpr int kMinSlots = 2;
-inline constexpr int kHeaderBytes = 22;
+inline constexpr int kHeaderBytes = 22;           // the classic header
+inline constexpr int kWideHeaderBytes = 40;       // the header of an array past 16-bit fields
 inline constexpr uint16_t kCounterLimit = 32767;  // the access counter restarts at 1 here
 // The slot-count rule charges these whatever the real sizes of the structures.
 inline constexpr int64_t kRecordAllowance = 230;
@@ -76,7 +85,7 @@ extern bool fitsInMemory;
 
 // Slots a budget buys: floor((budget - (230 + 8 * totalPages)) / (pageBytes + 12)),
 // negative when the budget does not even cover the fixed allowance.
-[[nodiscard]] int64_t bigArraySlotsForBudget(int64_t budget, int totalPages, int pageBytes);
+[[nodiscard]] int64_t bigArraySlotsForBudget(int64_t budget, int64_t totalPages, int64_t pageBytes);
 
 // What the store did, for tests and benchmarks.
 struct BigArrayCounts {
@@ -123,7 +132,7 @@ class BigArray {
   // Paging state, for tests and diagnostics.
   int accessCounter() const;
   // The slot holding page `pageNumber`, or bigarray::kNotInMemory.
-  int pageSlot(int pageNumber) const { return pageMap_[pageNumber]; }
+  int pageSlot(int pageNumber) const { return static_cast<int>(pageMap_[pageNumber]); }
   // Byte position of the page in the work file; 0 while never written.
   double pagePosition(int pageNumber) const { return positions_[pageNumber]; }
   double nextFreePosition() const { return nextFree_; }
@@ -138,11 +147,11 @@ class BigArray {
   template <bool Write, typename Visit>
   void visitColumn(int firstRow, int column, int count, Visit&& visit) {
     using Run = PageRunOf<std::conditional_t<Write, double, const double>>;
-    const uint32_t c = static_cast<uint16_t>(column);
+    const uint32_t c = static_cast<uint32_t>(column);
     const uint32_t pageCol = colDiv_.quotient(c);
     const uint32_t colInPage = c - pageCol * colsPerPage_;
     for (int done = 0; done < count;) {
-      const uint32_t r = static_cast<uint16_t>(firstRow + done);
+      const uint32_t r = static_cast<uint32_t>(firstRow + done);
       const uint32_t pageRow = rowDiv_.quotient(r);
       const uint32_t rowInPage = r - pageRow * rowsPerPage_;
       const int n = std::min(static_cast<int>(rowsPerPage_ - rowInPage), count - done);
@@ -155,11 +164,11 @@ class BigArray {
   template <bool Write, typename Visit>
   void visitRow(int row, int firstColumn, int count, Visit&& visit) {
     using Run = PageRunOf<std::conditional_t<Write, double, const double>>;
-    const uint32_t r = static_cast<uint16_t>(row);
+    const uint32_t r = static_cast<uint32_t>(row);
     const uint32_t pageRow = rowDiv_.quotient(r);
     const uint32_t rowInPage = r - pageRow * rowsPerPage_;
     for (int done = 0; done < count;) {
-      const uint32_t c = static_cast<uint16_t>(firstColumn + done);
+      const uint32_t c = static_cast<uint32_t>(firstColumn + done);
       const uint32_t pageCol = colDiv_.quotient(c);
       const uint32_t colInPage = c - pageCol * colsPerPage_;
       const int n = std::min(static_cast<int>(colsPerPage_ - colInPage), count - done);
@@ -175,8 +184,8 @@ class BigArray {
 
   struct Slot {
     double* data = nullptr;  // the page's elements, column by column
-    uint16_t pageRow = 0;
-    uint16_t pageCol = 0;
+    uint32_t pageRow = 0;
+    uint32_t pageCol = 0;
     uint16_t stamp = 0;  // counter value at the last access
     bool inUse = false;
     bool dirty = false;
@@ -196,8 +205,8 @@ class BigArray {
   // a page-map lookup more; only a page fault or a counter restart leaves
   // the inline code.
   double* locate(int row, int column, bool write) {
-    const uint32_t r = static_cast<uint16_t>(row);
-    const uint32_t c = static_cast<uint16_t>(column);
+    const uint32_t r = static_cast<uint32_t>(row);
+    const uint32_t c = static_cast<uint32_t>(column);
     uint32_t inRow = r - rowBase_;
     uint32_t inCol = c - colBase_;
     if (!(inRow < rowsPerPage_ && inCol < colsPerPage_)) [[unlikely]] {
@@ -225,7 +234,8 @@ class BigArray {
   void enterPage(uint32_t pageRow, uint32_t pageCol) {
     const uint32_t s = pageMap_[pageCol * pagesDown_ + pageRow];
     const uint64_t counter = accessCounter_ + pending_;
-    if (s == bigarray::kNotInMemory || counter > bigarray::kCounterLimit) [[unlikely]] {
+    if (s == static_cast<uint32_t>(bigarray::kNotInMemory) || counter > bigarray::kCounterLimit)
+        [[unlikely]] {
       enterPageSlowly(pageRow, pageCol);
       return;
     }
@@ -262,18 +272,19 @@ class BigArray {
   Slot* current_ = nullptr;
   uint64_t pending_ = 0;  // accesses to the current page not yet counted
 
-  Divide16 rowDiv_, colDiv_;
+  Divide24 rowDiv_, colDiv_;
   uint32_t pagesDown_ = 1, pagesAcross_ = 1;
   uint32_t accessCounter_ = 0;
-  std::unique_ptr<uint16_t[]> pageMap_;
+  std::unique_ptr<uint32_t[]> pageMap_;
   std::unique_ptr<Slot[]> slots_;
 
   int slotCount_ = 0;
   int totalPages_ = 0;
   int pageBytes_ = 0;
   int elementSize_ = kRealSize;
-  std::unique_ptr<double[]> pageData_;   // all page buffers, slot after slot
-  std::unique_ptr<double[]> positions_;  // page positions in the work file
+  int headerBytes_ = bigarray::kHeaderBytes;  // classic or wide header
+  std::unique_ptr<double[]> pageData_;        // all page buffers, slot after slot
+  std::unique_ptr<double[]> positions_;       // page positions in the work file
   double nextFree_ = 0;
   std::unique_ptr<uint8_t[]> headerBuffer_;  // header and index as written
   std::string fileName_;
@@ -294,6 +305,7 @@ using BigArrayHandle = std::unique_ptr<BigArray>;
 // 0600, an existing file overwritten, a symbolic link at the name not
 // followed) and its header and index are written; when it is true every page
 // gets its own slot and no file is made. Elements read 0 until written.
+// Limits: kMaxExtent rows and columns, kMaxPages pages, kMaxPageBytes a page.
 // Errors, in the order checked: 22, 1, 25, 1, 15, 21, 20, 5, 12/13.
 void createBigArray(BigArrayHandle& handle, const std::string& fileName, int rowsPerPage,
                     int colsPerPage, int pagesDown, int pagesAcross, int elementSize,
@@ -363,6 +375,14 @@ void disposeBigArray(BigArrayHandle& handle, bool flush);
 
 // Writes every changed page to the work file (nothing without a file).
 void flushBigArray(BigArray& array);
+
+// For work that holds a matrix in memory in its own way for a while: the
+// changed pages are written to the work file and the array keeps `slots`
+// empty slots (at least 2, at most one per page), so that the memory of the
+// others is free; called again with the former slotCount() it takes it
+// back. Pages come back from the work file as they are touched. An array
+// without a work file is left alone.
+void resizeBigArraySlots(BigArray& array, int slots);
 
 // With `flush`: flushBigArray, then header and index. Then closes the work
 // file (error 4 when that fails) and clears fileOpen. No-op without a file.

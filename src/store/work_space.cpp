@@ -154,14 +154,44 @@ bool driveNotReady(const std::string& drive) {
 }  // namespace
 
 PageGeometry computePageGeometry(int rows, int columns, bool transpose) {
+  return computePageGeometry(rows, columns, transpose, rows >= 100 || columns >= 100 ? 21 : 11);
+}
+
+PageGeometry computePageGeometry(int rows, int columns, bool transpose, int pageSide) {
   PageGeometry g;
-  g.pageSide = rows >= 100 || columns >= 100 ? 21 : 11;
-  g.pageBytes = g.pageSide * g.pageSide * kRealSize;
-  g.pagesDown = rows / g.pageSide + 1;
-  g.pagesAcross = columns / g.pageSide + 1;
+  g.pageSide = std::max(pageSide, 1);
+  // Past the store's largest page the size is left to checkStoreLimits.
+  g.pageBytes =
+      static_cast<int>(std::min<int64_t>(int64_t{g.pageSide} * g.pageSide * kRealSize, INT32_MAX));
+  g.pagesDown = std::max(rows, 0) / g.pageSide + 1;
+  g.pagesAcross = std::max(columns, 0) / g.pageSide + 1;
   if (transpose) std::swap(g.pagesDown, g.pagesAcross);
   g.maxPages = std::max(g.pagesDown, g.pagesAcross);
   return g;
+}
+
+PageGeometry pageGeometryFor(int analysis, int rows, int columns, bool transpose) {
+  const PageGeometry classic = computePageGeometry(rows, columns, transpose);
+  if (checkClassicLimits(analysis, classic).fits) return classic;
+  int64_t squareSide = 0;  // values along a side of the analysis's square matrices
+  switch (analysis) {
+    case analysis::PrincipalComponents:
+    case analysis::PrincipalCoordinates:
+    case analysis::Correspondence:
+    case analysis::Cluster:
+      squareSide = std::max(rows, columns);
+      break;
+    case analysis::Distances:
+      squareSide = transpose ? rows : columns;
+      break;
+    default:
+      break;
+  }
+  // m = side div pageSide + 1 pages a side, at most kSquarePagesPerSide.
+  constexpr int64_t kSquarePagesPerSide = 104;  // 104^2 = 10816 <= kClassicMaxPages
+  const int64_t side = std::max<int64_t>(classic.pageSide, squareSide / kSquarePagesPerSide + 1);
+  if (side == classic.pageSide) return classic;
+  return computePageGeometry(rows, columns, transpose, static_cast<int>(side));
 }
 
 WorkSpaceParameters workSpaceParameters(int analysis, const PageGeometry& g, int objects) {
@@ -218,31 +248,44 @@ WorkSpacePlace decideWorkSpace(uint64_t freeMemory, const PageGeometry& g,
                             freeDisk);
 }
 
-StoreLimitCheck checkStoreLimits(int analysis, const PageGeometry& g) {
+namespace {
+
+struct ArrayShape {
+  int64_t down = 0, across = 0;  // pages
+};
+
+// The arrays of `analysis` that bound its work space: the largest is first.
+int arrayShapes(int analysis, const PageGeometry& g, ArrayShape (&shapes)[2]) {
   const int64_t pd = g.pagesDown, pa = g.pagesAcross, mp = g.maxPages;
-  struct Shape {
-    int64_t down, across;
-  };
-  Shape shapes[2] = {{pd, pa}, {0, 0}};
+  shapes[0] = {pd, pa};
   switch (analysis) {
     case analysis::PrincipalComponents:
     case analysis::PrincipalCoordinates:
     case analysis::Correspondence:
     case analysis::Cluster:
       shapes[0] = {mp, mp};
-      break;
+      return 1;
     case analysis::Distances:
       shapes[1] = {pa, pa};
-      break;
+      if (pa > pd) std::swap(shapes[0], shapes[1]);
+      return 2;
     default:
-      break;
+      return 1;
   }
+}
+
+StoreLimitCheck checkLimits(int analysis, const PageGeometry& g, int64_t maxPages,
+                            int64_t maxExtent, int64_t maxPageBytes) {
+  ArrayShape shapes[2];
+  const int count = arrayShapes(analysis, g, shapes);
   StoreLimitCheck check;
   check.pageSide = g.pageSide;
-  for (const Shape& shape : shapes) {
-    const int64_t pages = shape.down * shape.across;
+  const int64_t pageBytes = int64_t{g.pageSide} * g.pageSide * kRealSize;
+  for (int i = 0; i < count; ++i) {
+    const ArrayShape& shape = shapes[i];
+    const int64_t pages = shape.down * shape.across;  // each below 2^31
     const int64_t extent = std::max(shape.down, shape.across) * g.pageSide;
-    if (pages <= bigarray::kMaxPages && extent <= bigarray::kMaxExtent) continue;
+    if (pages <= maxPages && extent <= maxExtent && pageBytes <= maxPageBytes) continue;
     if (check.fits || pages > check.pages) {
       check.fits = false;
       check.pages = pages;
@@ -250,6 +293,17 @@ StoreLimitCheck checkStoreLimits(int analysis, const PageGeometry& g) {
     }
   }
   return check;
+}
+
+}  // namespace
+
+StoreLimitCheck checkStoreLimits(int analysis, const PageGeometry& g) {
+  return checkLimits(analysis, g, bigarray::kMaxPages, bigarray::kMaxExtent,
+                     bigarray::kMaxPageBytes);
+}
+
+StoreLimitCheck checkClassicLimits(int analysis, const PageGeometry& g) {
+  return checkLimits(analysis, g, kClassicMaxPages, kClassicMaxExtent, INT32_MAX);
 }
 
 std::string storeLimitLine(const StoreLimitCheck& check) {
@@ -261,7 +315,60 @@ std::string storeLimitLine(const StoreLimitCheck& check) {
          " values (at most " + std::to_string(bigarray::kMaxPages) + ").";
 }
 
+bool budgetsBuyTwoSlots(int analysis, const PageGeometry& g, const WorkSpaceParameters& parameters,
+                        uint64_t freeMemory, int64_t* memoryNeed) {
+  ArrayShape shapes[2];
+  (void)arrayShapes(analysis, g, shapes);
+  const int64_t pages = shapes[0].down * shapes[0].across;
+  // Correspondence analysis shares among the arrays open at the time: four at most.
+  const int shares = parameters.shares > 0 ? parameters.shares : 4;
+  const int64_t perArray =
+      bigarray::kRecordAllowance + bigarray::kPerPageAllowance * pages +
+      bigarray::kMinSlots * (int64_t{g.pageBytes} + bigarray::kPerSlotAllowance);
+  const int64_t reserve = std::max<int64_t>(parameters.reserve, 0);
+  // Each share is cut down to 16 bytes: 16 more per share covers that.
+  const int64_t need = reserve + (perArray + 16) * shares;
+  if (memoryNeed) *memoryNeed = need;
+  return bigArraySlotsForBudget(arrayBudget(freeMemory, parameters.reserve, shares), pages,
+                                g.pageBytes) >= bigarray::kMinSlots;
+}
+
+CapacityCheck checkCapacity(int analysis, int rows, int columns, int objects, uint64_t freeMemory,
+                            std::optional<uint64_t> freeDisk) {
+  CapacityCheck result;
+  result.fits = false;
+  result.need = INT64_MAX;
+  for (bool transpose : {false, true}) {
+    const PageGeometry g = pageGeometryFor(analysis, rows, columns, transpose);
+    const StoreLimitCheck limits = checkStoreLimits(analysis, g);
+    if (!limits.fits) {
+      if (!transpose) result.limits = limits;
+      continue;
+    }
+    const WorkSpaceParameters p = workSpaceParameters(analysis, g, objects);
+    const int64_t need = workSpaceNeed(g.pageBytes, p.diskPagesCounted);
+    result.need = std::min(result.need, need);
+    if (memoryTest(g.pageBytes, p.pagesCounted, freeMemory)) {
+      result.fits = true;
+      result.limits = limits;
+      return result;
+    }
+    if (!freeDisk || static_cast<uint64_t>(need) <= *freeDisk) {
+      result.fits = true;
+      result.limits = limits;
+      return result;
+    }
+  }
+  return result;
+}
+
 void setWorkSpaceProbes(const WorkSpaceProbes& probes) { gProbes = probes; }
+
+std::optional<uint64_t> workLocationFreeSpace() {
+  const std::string directory =
+      workDirectory().empty() ? platform::currentDirectory() : workDirectory();
+  return (gProbes.freeDisk ? gProbes.freeDisk : &workDirectoryFreeSpace)(directory);
+}
 
 std::optional<uint64_t> workDirectoryFreeSpace(const std::string& directory) {
   if (!platform::isWritableDirectory(directory)) return std::nullopt;
@@ -331,20 +438,36 @@ int64_t WorkSpace::budget(int shares) const {
 
 WorkSpace prepareWorkSpace(int analysis, int rows, int columns, int objects) {
   WorkSpace w;
-  w.geometry = computePageGeometry(rows, columns, settings().transposeData);
+  w.geometry = pageGeometryFor(analysis, rows, columns, settings().transposeData);
   w.parameters = workSpaceParameters(analysis, w.geometry, objects);
   const StoreLimitCheck limits = checkStoreLimits(analysis, w.geometry);
   if (!limits.fits) {
     // Refused before anything is made: no array, no work file.
     errorHeading("Problem too big for the matrix store.");
     auto& s = platform::screen();
-    s.writeLine("  These data need " + storeLimitLine(limits));
+    s.writeLine("  These data need");
+    s.writeLine("  " + storeLimitLine(limits));
     s.writeLine();
     s.writeLine("Reduce size of data matrix.");
     abortSetUp();
     return w;
   }
   w.freeMemory = platform::largestFreeBlock();
+  int64_t memoryNeed = 0;
+  if (!budgetsBuyTwoSlots(analysis, w.geometry, w.parameters, w.freeMemory, &memoryNeed)) {
+    // Even paged, the store needs two pages of each matrix and its page
+    // tables in memory.
+    errorHeading("Problem too big for available memory.");
+    auto& s = platform::screen();
+    s.writeLine("Memory has " + bytesField(static_cast<int64_t>(w.freeMemory)) +
+                " bytes free while analysis of");
+    s.writeLine("  these data require " + bytesField(memoryNeed) + " bytes of memory");
+    s.writeLine("  for the page tables and buffers of its matrices.");
+    s.writeLine();
+    s.writeLine("Reduce size of data matrix or free up more system memory.");
+    abortSetUp();
+    return w;
+  }
   fitsInMemory = memoryTest(w.geometry.pageBytes, w.parameters.pagesCounted, w.freeMemory);
   setUpWorkSpace(fitsInMemory ? w.parameters.pagesCounted : w.parameters.diskPagesCounted,
                  w.geometry.pageBytes, w.parameters.squarePages, w.parameters.arrayCount);

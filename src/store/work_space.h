@@ -26,8 +26,14 @@
 
 namespace zk {
 
+// While every array of an analysis stays within these the pages have the
+// classic sides of 11 or 21 values; past them pageGeometryFor picks larger
+// pages, so that a square matrix needs no more than about kClassicMaxPages.
+inline constexpr int kClassicMaxPages = 10833;
+inline constexpr int kClassicMaxExtent = 32767;
+
 struct PageGeometry {
-  int pageSide = 11;    // 11, or 21 when rows or columns reach 100
+  int pageSide = 11;    // 11, or 21 when rows or columns reach 100; larger past the classic limits
   int pageBytes = 0;    // pageSide * pageSide * kRealSize
   int pagesDown = 0;    // rows div pageSide + 1 (exchanged with pagesAcross when transposing)
   int pagesAcross = 0;  // columns div pageSide + 1
@@ -39,6 +45,18 @@ struct PageGeometry {
 // along a side whose count is a multiple of the page side, so that indices
 // 1..count fit.
 [[nodiscard]] PageGeometry computePageGeometry(int rows, int columns, bool transpose);
+// The same with the page side `pageSide`.
+[[nodiscard]] PageGeometry computePageGeometry(int rows, int columns, bool transpose, int pageSide);
+
+// The geometry an analysis works with: computePageGeometry while every array
+// of `analysis` (as listed at checkStoreLimits) stays within kClassicMaxPages
+// pages and kClassicMaxExtent values a side, so that everything that fitted
+// the classic store keeps its pages. Past that, an analysis with square
+// matrices (over the larger side; for distances over the columns as
+// analysed) gets the smallest side, at least the classic one, that keeps
+// such a matrix within 104 x 104 pages; the others keep the classic side and
+// simply have more pages.
+[[nodiscard]] PageGeometry pageGeometryFor(int analysis, int rows, int columns, bool transpose);
 
 // What an analysis counts and reserves (pd pagesDown, pa pagesAcross,
 // mp maxPages):
@@ -98,14 +116,13 @@ enum class WorkSpacePlace {
                                              std::optional<uint64_t> freeDisk);
 
 // Whether the matrix store can hold every array an analysis makes for the
-// geometry `g`: each array at most bigarray::kMaxExtent values a side and
-// bigarray::kMaxPages pages. The arrays per analysis: principal components,
-// principal coordinates, correspondence and cluster analysis at most
-// maxPages x maxPages pages; diversity and data manipulation pagesDown x
-// pagesAcross; distances pagesDown x pagesAcross and pagesAcross x
-// pagesAcross. Checked before any array or output file is made, so that a
-// header asking for too much is refused with a message instead of ending the
-// program with the store's fatal error.
+// geometry `g`: each array at most bigarray::kMaxExtent values a side,
+// bigarray::kMaxPages pages and pages of at most bigarray::kMaxPageBytes. The arrays per analysis:
+// principal components, principal coordinates, correspondence and cluster analysis at most maxPages
+// x maxPages pages; diversity and data manipulation pagesDown x pagesAcross; distances pagesDown x
+// pagesAcross and pagesAcross x pagesAcross. Checked before any array or output file is made, so
+// that a header asking for too much is refused with a message instead of ending the program with
+// the store's fatal error.
 struct StoreLimitCheck {
   bool fits = true;
   int64_t pages = 0;   // pages of the largest array that does not fit
@@ -113,8 +130,10 @@ struct StoreLimitCheck {
   int pageSide = 0;
 };
 [[nodiscard]] StoreLimitCheck checkStoreLimits(int analysis, const PageGeometry& g);
-// Which limit the data break, for the messages: "a matrix of 22896 pages of
-// 21 x 21 values (at most 10833)."
+// The same against the classic limits (kClassicMaxPages, kClassicMaxExtent).
+[[nodiscard]] StoreLimitCheck checkClassicLimits(int analysis, const PageGeometry& g);
+// Which limit the data break, for the messages: "a matrix of 2267664400 pages
+// of 21 x 21 values (at most 2147483646)."
 [[nodiscard]] std::string storeLimitLine(const StoreLimitCheck& check);
 
 // How setUpWorkSpace learns about the machine; tests replace them.
@@ -141,6 +160,30 @@ uint64_t obtainableMemory();
 // headers ends with the program's message, "Aborting..." and proceed false.
 void setUpWorkSpace(int64_t pagesCounted, int pageBytes, int64_t squarePages, int arrayCount);
 
+// Whether the work space of `analysis` on `rows` x `columns` data (objects:
+// cluster analysis) can be had at all: within the store's limits in one
+// orientation or the other, and then in memory, or on a disk of `freeDisk`
+// bytes (nothing: not known, taken as enough). Memory for the store's own
+// pages and tables is left to prepareWorkSpace (and cluster analysis's own
+// check), which say so in their words. `need` is what the smaller of the two
+// orientations needs on disk.
+struct CapacityCheck {
+  bool fits = true;
+  StoreLimitCheck limits;  // the orientation as read, when no orientation fits the store
+  int64_t need = 0;
+};
+[[nodiscard]] CapacityCheck checkCapacity(int analysis, int rows, int columns, int objects,
+                                          uint64_t freeMemory, std::optional<uint64_t> freeDisk);
+// The free space of the work directory through the installed probe.
+[[nodiscard]] std::optional<uint64_t> workLocationFreeSpace();
+
+// Whether a budget of `freeMemory` buys every array of the analysis its two
+// slots beside its page tables (bigArraySlotsForBudget); `memoryNeed` is the
+// free memory that would.
+[[nodiscard]] bool budgetsBuyTwoSlots(int analysis, const PageGeometry& g,
+                                      const WorkSpaceParameters& parameters, uint64_t freeMemory,
+                                      int64_t* memoryNeed = nullptr);
+
 // The work space of the running analysis.
 struct WorkSpace {
   PageGeometry geometry;
@@ -152,10 +195,12 @@ struct WorkSpace {
 };
 
 // Steps 1 to 4 for `analysis` (currentAnalysis code): the geometry of the
-// data as in the file, the parameters, the memory test (sets fitsInMemory
-// from platform::largestFreeBlock()) and setUpWorkSpace. proceed tells
-// whether the analysis can create its arrays. Data the matrix store cannot
-// hold (checkStoreLimits) are refused with a message and proceed false.
+// data as in the file (pageGeometryFor), the parameters, the memory test
+// (sets fitsInMemory from platform::largestFreeBlock()) and setUpWorkSpace.
+// proceed tells whether the analysis can create its arrays. Data the matrix
+// store cannot hold (checkStoreLimits), or whose arrays' budgets would not
+// buy the store its two pages each, are refused with a message and proceed
+// false, before anything is made.
 [[nodiscard]] WorkSpace prepareWorkSpace(int analysis, int rows, int columns, int objects = 0);
 
 // At the end of an analysis paged through work files (fitsInMemory false):

@@ -71,16 +71,30 @@ TEST(DataNumber, RejectsEverythingElse) {
   }
 }
 
-TEST(HeaderCount, SixteenBitWholeNumbersOnly) {
+// Whole numbers of 32 bits; the reader then holds them to kMaxDataCount.
+TEST(HeaderCount, WholeNumbersOnly) {
   const struct {
     const char* text;
     bool ok;
     int value;
-  } cases[] = {{"12", true, 12},    {"+5", true, 5},        {"0", true, 0},
-               {"-3", true, -3},    {"32767", true, 32767}, {"-32768", true, -32768},
-               {"32768", false, 0}, {"-32769", false, 0},   {"99999999999", false, 0},
-               {"3.0", false, 0},   {"abc", false, 0},      {"", false, 0},
-               {"-", false, 0},     {"1e2", false, 0},      {"12x", false, 0}};
+  } cases[] = {{"12", true, 12},
+               {"+5", true, 5},
+               {"0", true, 0},
+               {"-3", true, -3},
+               {"32767", true, 32767},
+               {"-32768", true, -32768},
+               {"32768", true, 32768},
+               {"1000000", true, 1000000},
+               {"2147483647", true, 2147483647},
+               {"2147483648", false, 0},
+               {"-2147483649", false, 0},
+               {"99999999999", false, 0},
+               {"3.0", false, 0},
+               {"abc", false, 0},
+               {"", false, 0},
+               {"-", false, 0},
+               {"1e2", false, 0},
+               {"12x", false, 0}};
   for (const auto& c : cases) {
     int v = -7;
     EXPECT_EQ(parseHeaderCount(c.text, v), c.ok) << c.text;
@@ -219,7 +233,8 @@ TEST_F(DataHeader, BadCountsEndInTheHeaderErrorBlock) {
        {"The non-numeric values \"a\" and \"2.5\" were read for the number of rows & columns"}},
       {"rows_too_large.zks",
        analysis::Diversity,
-       {"The non-numeric value \"40000\" was read for the number of rows"}},
+       {"The value \"1000001\" was read for the number of rows",
+        "  The numbers of rows and columns must be at most 1000000."}},
       {"rows_zero.zks",
        analysis::Diversity,
        {"The value \"0\" was read for the number of rows", atLeastOne}},
@@ -490,6 +505,38 @@ TEST_F(RawData, TransposedReadExchangesRowsAndColumns) {
       EXPECT_EQ(d.columnLabels, (std::vector<std::string>{"COL1", "COL2"}));
     }
   }
+}
+
+TEST_F(RawData, FortyThousandRowsReadAsTheyStandAndTransposed) {
+  // Past the old 16-bit counts: 40,000 rows of two values, i and i / 4.
+  const std::string path = ::testing::TempDir() + "forty_thousand.zks";
+  {
+    std::ofstream out(path);
+    out << "* 40000 2 Forty thousand rows\n";
+    for (int i = 1; i <= 40000; ++i) out << i << ' ' << i / 4.0 << '\n';
+  }
+  for (bool transpose : {false, true}) {
+    SCOPED_TRACE(transpose ? "transposed" : "as it stands");
+    settings().transposeData = transpose;
+    runState().proceed = true;
+    ASSERT_EQ(inputFile().open(path), 0);
+    DataSet d;
+    parseDataHeader(d);
+    ASSERT_TRUE(runState().proceed);
+    EXPECT_EQ(d.rows, 40000);
+    const BigArrayHandle a = transpose ? makeArray(2, 40000) : makeArray(40000, 2);
+    readRawData(d, *a);
+    ASSERT_TRUE(runState().proceed);
+    const int lastRow = transpose ? 2 : 40000, lastColumn = transpose ? 40000 : 2;
+    EXPECT_EQ(d.rows, lastRow);
+    EXPECT_EQ(d.columns, lastColumn);
+    EXPECT_EQ(getElement(a, transpose ? 1 : 40000, transpose ? 40000 : 1), 40000.0);
+    EXPECT_EQ(getElement(a, transpose ? 2 : 32768, transpose ? 32768 : 2), 8192.0);
+    EXPECT_EQ(d.grandTotal, 40000.0 * 40001 / 2 * 1.25);
+    EXPECT_EQ(d.rowLabels.back(), transpose ? "ROW2" : "ROW40000");
+    (void)inputFile().close();
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(RawData, TheSecondCopyGetsEveryValue) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
+
+#include "analyses/diversity/diversity_indices_internal.h"
 
 namespace zk {
 namespace {
@@ -206,6 +211,64 @@ TEST(Brillouin, CountsAroundTheStirlingSwitchGiveNearlyTheSameIndex) {
     const double exact =
         (std::lgamma(3001.0) - std::lgamma(1001.0) - std::lgamma(2001.0)) / 3000 / l;
     EXPECT_NEAR(rb.index, exact, 1e-6 / l);
+  }
+}
+
+// Brillouin of a sample from the log-factorials evaluated afresh every time.
+double plainBrillouin(const std::vector<double>& sample, double total, LogBase base) {
+  double sum = 0;
+  for (double n : sample) sum += plainLogFactorial(n, base);
+  return (plainLogFactorial(total, base) - sum) * (1 / total);
+}
+
+// Seeded random tables of 120 samples x 300 species, each filled by one kind
+// of abundance: the kept sums (whole numbers and fractional values alike)
+// must give the index and every log-factorial with the bits of the plain
+// evaluation, whichever base and order the values come in. Tables of many
+// distinct values (more than 8192 per base) fill the table of kept sums
+// past its limit, which empties it, and make values probe past each other.
+TEST(Brillouin, KeptLogFactorialsGiveTheBitsOfThePlainEvaluation) {
+  struct Table {
+    const char* name;
+    std::function<double(std::mt19937&)> value;
+  };
+  const std::vector<Table> tables = {
+      {"whole counts",
+       [](std::mt19937& g) { return g() % 3 == 0 ? 0.0 : static_cast<double>(g() % 1200); }},
+      {"halves", [](std::mt19937& g) { return (g() % 2000) / 2.0; }},
+      {"tenths, few distinct",
+       [](std::mt19937& g) { return static_cast<double>(g() % 300) / 10 + 1; }},
+      {"reals, all distinct",
+       [](std::mt19937& g) { return std::uniform_real_distribution<double>(0, 300)(g); }},
+      {"proportions and negatives",
+       [](std::mt19937& g) { return std::uniform_real_distribution<double>(-3, 4)(g); }},
+      {"mixed",
+       [](std::mt19937& g) {
+         const uint32_t k = g() % 4;
+         return k == 0   ? static_cast<double>(g() % 999)
+                : k == 1 ? (g() % 999) + 0.25
+                : k == 2 ? std::nextafter(static_cast<double>(g() % 999 + 2), 0.0)
+                         : std::uniform_real_distribution<double>(0, 50)(g);
+       }},
+  };
+  std::mt19937 gen(19750321);
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.name);
+    for (int s = 0; s < 120; ++s) {
+      std::vector<double> sample(300);
+      for (double& n : sample) n = t.value(gen);
+      const LogBase base = kBases[s % 3];
+      const double total = sampleTotal(sample);
+      if (total == 0) continue;
+      const double kept = brillouinIndex(sample, total, base);
+      const double plain = plainBrillouin(sample, total, base);
+      ASSERT_EQ(std::bit_cast<uint64_t>(kept), std::bit_cast<uint64_t>(plain))
+          << "sample " << s << ": " << kept << " against " << plain;
+      for (double n : sample)
+        ASSERT_EQ(std::bit_cast<uint64_t>(logFactorial(n, base)),
+                  std::bit_cast<uint64_t>(plainLogFactorial(n, base)))
+            << n;
+    }
   }
 }
 

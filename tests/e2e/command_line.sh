@@ -42,5 +42,20 @@ grep -q "NOSUCH.ZKS not found" err.txt || fail "missing input: $(cat err.txt)"
 "$zelkshar" distance POND.ZKS -o pond.out --matrix pond.zkd </dev/null 2>err.txt
 [ $? -eq 1 ] || fail "existing files overwritten without --force"
 grep -q -- "--force" err.txt || fail "overwrite: $(cat err.txt)"
+# Too little memory: the program's message on standard error and exit 1,
+# both at start and for an analysis that cannot hold its data.
+ZELK_MEMORY=16K "$zelkshar" diversity POND.ZKS --force </dev/null 2>err.txt
+[ $? -eq 1 ] || fail "no memory at start: exit 0"
+grep -q "Not enough memory available to allocate data structures" err.txt ||
+  fail "no memory at start: $(cat err.txt)"
+awk 'BEGIN { n = 400; print "* " n " DIS Four hundred";
+             for (i = 1; i <= n; i++) { line = "";
+               for (j = 1; j <= i; j++) line = line (i == j ? 0 : (i + j) % 17 + 1) " ";
+               print line } }' > F400.ZKD
+ZELK_MEMORY=30K "$zelkshar" cluster F400.ZKD --no-print-data --force </dev/null 2>err.txt
+[ $? -eq 1 ] || fail "cluster without memory: exit 0"
+grep -q "Not enough memory available to cluster this data set" err.txt ||
+  fail "cluster without memory: $(cat err.txt)"
+[ ! -e F400.KLD ] || fail "cluster without memory wrote a tree file"
 ls ./*.tmp >/dev/null 2>&1 && fail "work files left"
 echo "command_line.sh: ok"

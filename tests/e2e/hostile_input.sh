@@ -8,9 +8,9 @@ ZELKSHAR=$1
 work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'e2e_cleanup; rm -rf "$work"' EXIT
 
-printf '* 10000 1000 T\n1 2 3\n' > "$work/HUGE.ZKS"
-printf '* 32767 1 tall\n1\n' > "$work/TALL.ZKS"
-printf '* 3000 DIS big\n1 2 3\n' > "$work/BIG.ZKD"
+printf '* 1000000 1000000 T\n1 2 3\n' > "$work/HUGE.ZKS"
+printf '* 1000001 1 tall\n1\n' > "$work/TALL.ZKS"
+printf '* 1000000 DIS big\n1 2 3\n' > "$work/BIG.ZKD"
 printf '1 2 3 4\n' > "$work/BARE.ZKS"
 
 e2e_start "$work" "ZELK=$work" "$ZELKSHAR"
@@ -29,9 +29,9 @@ refused() {
   e2e_wait "Choose analysis desired"
 }
 
-refused f HUGE "The header asks for 10000 rows x 1000 columns, more than an analysis can hold:"
-refused d TALL "a matrix of 32781 rows or columns (at most 32767)."
-refused e BIG "The header asks for 3000 objects, more than an analysis can hold:"
+refused f HUGE "a matrix of 2267664400 pages of 21 x 21 values (at most 2147483646)."
+refused d TALL "  The numbers of rows and columns must be at most 1000000."
+refused e BIG "bytes, more than the memory and the disk"
 
 # No header: the counts typed at the prompts are checked the same way.
 e2e_keys f
@@ -43,10 +43,10 @@ e2e_keys y
 e2e_wait "Are data labels included in the data file?"
 e2e_keys n
 e2e_wait "Enter the number of rows"
-e2e_type "32767"
+e2e_type "1000000"
 e2e_keys Enter
 e2e_wait "Enter the number of columns"
-e2e_type "32767"
+e2e_type "1000000"
 e2e_keys Enter
 e2e_wait "Error found in data file header"
 e2e_wait "Press any key to continue..."

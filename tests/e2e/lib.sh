@@ -97,3 +97,40 @@ e2e_plot_axes() {
   e2e_keys Enter
   sleep 0.5
 }
+
+# e2e_wide_table FILE N SEED TITLE: a raw data file of 3 rows and N columns
+# (objects) of random values 0..100 with three decimals.
+e2e_wide_table() {
+  awk -v n="$2" -v seed="$3" -v title="$4" 'BEGIN { srand(seed); print "* 3 " n " " title;
+    for (i = 0; i < 3; i++) { line = "";
+      for (j = 0; j < n; j++) line = line sprintf("%.3f ", rand() * 100);
+      print line } }' > "$1"
+}
+
+# e2e_printout_off ITEM...: from an analysis's defaults menu, the printout
+# options menu with each item (d: data, m: results matrix) switched off.
+e2e_printout_off() {
+  e2e_keys o
+  e2e_wait "Choose Printout Options"
+  local item
+  for item in "$@"; do
+    e2e_keys "$item"
+    case $item in
+      d) e2e_wait "D - Print Data                     Default: No" ;;
+      m) e2e_wait "M - Print Results Matrix           Default: No" ;;
+    esac
+  done
+  e2e_keys q
+  e2e_wait "R - Run Analysis"
+}
+
+# e2e_finish_and_quit: past "ANALYSIS FINISHED" to the main menu, then Q;
+# the program must end with exit code 0.
+e2e_finish_and_quit() {
+  e2e_wait "ANALYSIS FINISHED"
+  e2e_keys x
+  e2e_wait "Choose analysis desired"
+  e2e_keys q
+  e2e_wait "EXIT=0"
+  e2e_cleanup
+}

@@ -17,6 +17,7 @@
 #include "data/data_set.h"
 #include "platform/headless_terminal.h"
 #include "store/big_array.h"
+#include "store/work_space.h"
 #include "tui/file_prompts.h"
 
 namespace zk {
@@ -342,12 +343,12 @@ TEST(EditorColumnLimit, KeepsTheEditorsArrayWithinThePageLimit) {
   for (int rows : {1, 99, 100, 2000, 32767}) {
     const int columns = editorColumnLimit(rows);
     const int pages = (rows / 21 + 1) * (columns / 21 + 1);
-    EXPECT_LE(pages, bigarray::kMaxPages) << rows;
-    if (columns < kMaxDataCount) {
-      EXPECT_GT((rows / 21 + 1) * (columns / 21 + 2), bigarray::kMaxPages) << "the largest";
+    EXPECT_LE(pages, kClassicMaxPages) << rows;
+    if (columns < kMaxEditorCount) {
+      EXPECT_GT((rows / 21 + 1) * (columns / 21 + 2), kClassicMaxPages) << "the largest";
     }
   }
-  EXPECT_EQ(editorColumnLimit(1), kMaxDataCount);
+  EXPECT_EQ(editorColumnLimit(1), kMaxEditorCount);
 }
 
 }  // namespace

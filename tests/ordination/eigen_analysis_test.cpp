@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ordination_test_support.h"
+#include "platform/parallel.h"
 
 namespace zk {
 namespace {
@@ -389,10 +390,14 @@ TEST(EigenAnalysis, BothStoragesMatchThePlainProcedureBitForBit) {
     ra.load(m);
     plainJacobi(*ra, *rv, n, 1.0E-6);
     const Dense refA = ra.read(n), refV = rv.read(n);
-    // Paged with 4 slots of 11 x 11 pages: pages go to the work file and back.
+    // Paged with work files: with 4 slots of 11 x 11 pages every row of A is
+    // streamed through the scratch file; with 30 and 45 some rows stay in
+    // memory and the others come in windows of 4 and 8 rows (V in bands of 8
+    // and 16).
     for (auto [storage, slots] :
          {std::pair{EigenStorage::WorkingCopy, 0}, std::pair{EigenStorage::Paged, 0},
-          std::pair{EigenStorage::Paged, 4}}) {
+          std::pair{EigenStorage::Paged, 4}, std::pair{EigenStorage::Paged, 30},
+          std::pair{EigenStorage::Paged, 45}}) {
       const Solved s = solve(m, 1.0E-6, storage, slots);
       bool same = true;
       for (size_t i = 0; i < m.v.size(); ++i)
@@ -400,6 +405,25 @@ TEST(EigenAnalysis, BothStoragesMatchThePlainProcedureBitForBit) {
       EXPECT_TRUE(same) << "n " << n << " storage " << static_cast<int>(storage) << " slots "
                         << slots;
     }
+  }
+}
+
+TEST(EigenAnalysis, EveryThreadCountGivesTheSameBits) {
+  std::mt19937_64 rng(testing::testSeed() + 5);
+  // 150 rows: three bands of the eigenvectors in memory, several pieces of
+  // a band when streamed.
+  const Dense m = testing::randomSymmetric(150, 10.0, rng);
+  for (auto [storage, slots] :
+       {std::pair{EigenStorage::WorkingCopy, 0}, std::pair{EigenStorage::Paged, 400}}) {
+    platform::setThreadCount(1);
+    const Solved one = solve(m, 1.0E-6, storage, slots);
+    platform::setThreadCount(3);
+    const Solved three = solve(m, 1.0E-6, storage, slots);
+    platform::setThreadCount(0);
+    bool same = true;
+    for (size_t i = 0; i < m.v.size(); ++i)
+      same = same && sameBits(one.a.v[i], three.a.v[i]) && sameBits(one.v.v[i], three.v.v[i]);
+    EXPECT_TRUE(same) << "storage " << static_cast<int>(storage);
   }
 }
 

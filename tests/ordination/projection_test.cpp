@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <tuple>
 #include <vector>
 
 #include "analyses/ordination/block_product.h"
 #include "ordination_test_support.h"
+#include "platform/parallel.h"
 
 namespace zk {
 namespace {
@@ -170,6 +172,79 @@ TEST(BlockProduct, EveryKernelSumsEachCellInOrder) {
         }
     }
   }
+}
+
+// Packed operands of one block product, with the accumulators set to a
+// pattern that tiles left alone keep.
+struct PackedProduct {
+  int rp, cp;
+  std::vector<double> ap, bp, acc;
+};
+
+PackedProduct packedProduct(const blocked::Kernel& k, int rows, int cols, int f,
+                            std::mt19937_64& rng) {
+  PackedProduct pp;
+  pp.rp = (rows + k.mr - 1) / k.mr;
+  pp.cp = (cols + k.nr - 1) / k.nr;
+  const auto a = awkwardMatrix(static_cast<size_t>(pp.rp * k.mr), static_cast<size_t>(f), rng);
+  const auto b = awkwardMatrix(static_cast<size_t>(f), static_cast<size_t>(pp.cp * k.nr), rng);
+  // The layout does not matter here: any values in the packed arrays.
+  for (const auto& row : a) pp.ap.insert(pp.ap.end(), row.begin(), row.end());
+  for (const auto& row : b) pp.bp.insert(pp.bp.end(), row.begin(), row.end());
+  for (int t = 0; t < pp.rp * pp.cp * k.mr * k.nr; ++t) pp.acc.push_back(0.25 * (t % 7));
+  return pp;
+}
+
+// Products large enough to be shared out among threads: 2 and 3 threads
+// give every accumulator (summed or left alone) the bytes of 1 thread.
+TEST(BlockProduct, ThreadsGiveTheBytesOfOneThread) {
+  std::mt19937_64 rng(testing::testSeed() + 33);
+  for (const blocked::Kernel& k : blocked::availableKernels()) {
+    SCOPED_TRACE(k.name);
+    for (const bool triangle : {false, true}) {
+      const int f = 1400;
+      const PackedProduct pp = packedProduct(k, 67, 150, f, rng);
+      ASSERT_GE(static_cast<double>(pp.rp * k.mr) * pp.cp * k.nr * f, 3 * blocked::kParallelFrom);
+      const auto wanted = [&](int p, int q) {
+        return !triangle || q * k.nr <= p * k.mr + k.mr - 1;
+      };
+      std::vector<std::vector<double>> results;
+      for (int threads : {1, 2, 3}) {
+        platform::setThreadCount(threads);
+        std::vector<double> acc = pp.acc;
+        blocked::multiplyPacked(k, pp.ap.data(), pp.rp, pp.bp.data(), pp.cp, f, acc.data(), wanted);
+        results.push_back(std::move(acc));
+      }
+      platform::setThreadCount(0);
+      EXPECT_NE(results[0], pp.acc);
+      for (size_t t = 1; t < results.size(); ++t)
+        ASSERT_EQ(
+            std::memcmp(results[t].data(), results[0].data(), results[0].size() * sizeof(double)),
+            0)
+            << t + 1 << " threads, triangle " << triangle;
+    }
+  }
+}
+
+// The whole cross-product matrix of 150 objects through the analysis's
+// function: 1 and 3 threads give the same bytes in every cell.
+TEST(CrossProducts, ThreadsGiveTheBytesOfOneThread) {
+  std::mt19937_64 rng(testing::testSeed() + 34);
+  const int d = 150, f = 700;
+  const auto x = awkwardMatrix(static_cast<size_t>(d), static_cast<size_t>(f), rng);
+  std::vector<std::vector<double>> cells;
+  for (int threads : {1, 3}) {
+    platform::setThreadCount(threads);
+    SquareArray X(f), C(f);
+    load(*X, x);
+    crossProducts(*X, *C, d, f, {}, kDefaultProductBytes);
+    std::vector<double> all;
+    for (int i = 1; i <= d; ++i)
+      for (int k = 1; k <= d; ++k) all.push_back(getElement(*C, i, k));
+    cells.push_back(std::move(all));
+  }
+  platform::setThreadCount(0);
+  ASSERT_EQ(std::memcmp(cells[1].data(), cells[0].data(), cells[0].size() * sizeof(double)), 0);
 }
 
 struct BlockedShape {

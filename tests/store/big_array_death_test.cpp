@@ -88,6 +88,24 @@ std::vector<uint8_t> savedFile(int pageBytes, int totalPages, int rowsPerPage, i
   return b;
 }
 
+// The wide header of a saved work file and an index of zeros.
+std::vector<uint8_t> wideFile(int rowsPerPage, int colsPerPage, int pagesDown, int pagesAcross) {
+  std::vector<uint8_t> b;
+  auto append = [&b](int64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
+  };
+  const int64_t pages = int64_t{pagesDown} * pagesAcross;
+  append(-1, 2);
+  append(R, 2);
+  append(int64_t{rowsPerPage} * colsPerPage * R, 4);
+  for (int v : {rowsPerPage, colsPerPage, pagesDown, pagesAcross}) append(v, 4);
+  append(pages, 8);
+  appendReal(b, 40.0 + 8.0 * static_cast<double>(pages));
+  for (int64_t i = 0; i < pages && i < 4; ++i) appendReal(b, 0);
+  return b;
+}
+
 BigArrayHandle gArray;  // the array a case works on (in the child)
 
 void create(const std::string& dir, int rpp, int cpp, int pd, int pa, int64_t budget,
@@ -113,24 +131,26 @@ struct DeathCase {
 };
 
 const DeathCase kCases[] = {
-    {"RowsAbove32767", nullptr,
-     [](const std::string& d) { create(d, 21, 21, 1561, 1, kLargeBudget); },
+    // 798916 pages of 21 rows are 16777236 rows, past bigarray::kMaxExtent.
+    {"RowsAboveTheExtentLimit", nullptr,
+     [](const std::string& d) { create(d, 21, 21, 798916, 1, kLargeBudget); },
      BigArrayError::SizeLimits, nullptr},
-    {"ColumnsAbove32767", nullptr,
-     [](const std::string& d) { create(d, 21, 21, 1, 1561, kLargeBudget); },
+    {"ColumnsAboveTheExtentLimit", nullptr,
+     [](const std::string& d) { create(d, 21, 21, 1, 798916, kLargeBudget); },
      BigArrayError::SizeLimits, nullptr},
     {"RowsCheckedBeforePages", nullptr,
-     [](const std::string& d) { create(d, 21, 21, 1561, 7, kLargeBudget); },
+     [](const std::string& d) { create(d, 21, 21, 798916, 7, kLargeBudget); },
      BigArrayError::SizeLimits, nullptr},
-    {"PagesAbove10833", nullptr,
-     [](const std::string& d) { create(d, 1, 1, 10834, 1, kLargeBudget); },
+    // 65536 x 32768 pages of one value: 2^31 pages.
+    {"PagesAboveTheLimit", nullptr,
+     [](const std::string& d) { create(d, 1, 1, 65536, 32768, kLargeBudget); },
      BigArrayError::TooManyPages, nullptr},
-    {"PagesCheckedBeforePageBytes", nullptr,
-     [](const std::string& d) { create(d, 1, 4097, 10834, 1, kLargeBudget); },
-     BigArrayError::TooManyPages, nullptr},
-    {"PageAbove32767Bytes", nullptr,
-     [](const std::string& d) { create(d, 64, 64, 1, 1, kLargeBudget); }, BigArrayError::SizeLimits,
-     nullptr},
+    {"PageSideAboveTheLimit", nullptr,
+     [](const std::string& d) { create(d, 65536, 1, 1, 1, kLargeBudget); },
+     BigArrayError::SizeLimits, nullptr},
+    {"PageAboveTheByteLimit", nullptr,
+     [](const std::string& d) { create(d, 16384, 16384, 1, 1, kLargeBudget); },
+     BigArrayError::SizeLimits, nullptr},
     {"ElementOtherThanAReal", nullptr,
      [](const std::string& d) { create(d, 11, 11, 1, 1, kLargeBudget, 4); },
      BigArrayError::SizeLimits, nullptr},
@@ -223,12 +243,15 @@ const DeathCase kCases[] = {
      },
      [](const std::string& d) { openBigArray(gArray, d + "/w", kLargeBudget); },
      BigArrayError::InconsistentFile, nullptr},
-    {"OpenRowsAbove32767",
-     [](const std::string& d) {
-       writeBytes(d + "/w", savedFile(3528, 1561, 21, 21, 1561, 1, 1561));
-     },
+    {"OpenRowsAboveTheExtentLimit",
+     [](const std::string& d) { writeBytes(d + "/w", wideFile(21, 21, 798916, 1)); },
      [](const std::string& d) { openBigArray(gArray, d + "/w", kLargeBudget); },
      BigArrayError::SizeLimits, nullptr},
+    // A wide header for an array whose fields fit the classic one.
+    {"OpenAWideHeaderOfASmallArray",
+     [](const std::string& d) { writeBytes(d + "/w", wideFile(11, 11, 2, 2)); },
+     [](const std::string& d) { openBigArray(gArray, d + "/w", kLargeBudget); },
+     BigArrayError::InconsistentFile, nullptr},
     {"OpenWithBudgetBelowTwoSlots",
      [](const std::string& d) { writeBytes(d + "/w", savedFile(968, 4, 11, 11, 2, 2, 4)); },
      [](const std::string& d) { openBigArray(gArray, d + "/w", budgetFor(1, 4, 968)); },

@@ -656,3 +656,77 @@ TEST_F(BigArrayTest, WorkFileIsPrivateAndReplacesOnlyThisRunsOwn) {
 }
 
 }  // namespace
+
+namespace zk {
+namespace {
+
+// Past the classic limits: 40000 rows in 20000 pages of 2 x 2 (more than
+// 32767 rows and more than 10833 pages), with a work file (the wide header)
+// and wholly in memory. Every element goes through a page of its own
+// address, survives eviction, and a flushed file reloads.
+TEST_F(BigArrayTest, MoreThan32767RowsAndMoreThan10833Pages) {
+  const Geometry g{2, 2, 20000, 2};  // 40000 x 4 values, 40000 pages
+  for (bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "work file");
+    fitsInMemory = inMemory;
+    BigArrayHandle a;
+    create(a, "w", g, inMemory ? g.totalPages() : 7);
+    ASSERT_EQ(a->rows(), 40000);
+    ASSERT_EQ(a->totalPages(), 40000);
+    for (int c = 0; c < g.columns(); ++c)
+      for (int r = 0; r < g.rows(); ++r) putElement(a, r, c, valueAt(r, c));
+    for (int r = 0; r < g.rows(); r += 997)
+      EXPECT_TRUE(resident(a, placeOf(g, r, 3).page) || !inMemory);
+    std::vector<double> column(static_cast<std::size_t>(g.rows()));
+    for (int c = g.columns() - 1; c >= 0; --c) {
+      getColumn(*a, 0, c, column);
+      for (int r = 0; r < g.rows(); ++r)
+        ASSERT_EQ(column[static_cast<std::size_t>(r)], valueAt(r, c));
+    }
+    EXPECT_EQ(getElement(a, 39999, 3), valueAt(39999, 3));
+    if (inMemory) {
+      EXPECT_FALSE(a->fileOpen());
+      EXPECT_EQ(a->counts().evictions, 0u);
+      disposeBigArray(a, false);
+      continue;
+    }
+    EXPECT_GT(a->counts().pageWrites, 40000u);
+    disposeBigArray(a, true);
+    const std::vector<uint8_t> bytes = readBytes(file("w"));
+    // The wide header: its mark, the geometry, then 40000 page positions.
+    EXPECT_EQ(int16At(bytes, 0), -1);
+    EXPECT_EQ(int16At(bytes, 2), R);
+    const std::size_t base = 40 + 8 * 40000;
+    EXPECT_EQ(realAt(bytes, 32), static_cast<double>(base + 40000 * 32));
+    EXPECT_EQ(bytes.size(), base + 40000 * 32);
+    for (int page = 0; page < 40000; page += 1111) {
+      const double pos = realAt(bytes, 40 + 8 * static_cast<std::size_t>(page));
+      ASSERT_GE(pos, static_cast<double>(base));
+      // The page holds its own values, column by column.
+      const int row = (page % g.pagesDown) * 2, col = (page / g.pagesDown) * 2;
+      EXPECT_EQ(realAt(bytes, static_cast<std::size_t>(pos)), valueAt(row, col));
+      EXPECT_EQ(realAt(bytes, static_cast<std::size_t>(pos) + 24), valueAt(row + 1, col + 1));
+    }
+    openBigArray(a, file("w"), budgetFor(3, g.totalPages(), g.pageBytes()));
+    ASSERT_EQ(a->pagesDown(), 20000);
+    for (int r = g.rows() - 1; r >= 0; r -= 3) ASSERT_EQ(getElement(a, r, 1), valueAt(r, 1));
+    disposeBigArray(a, false);
+  }
+  fitsInMemory = false;
+}
+
+// Far rows and columns: indices past 65535 address their own pages.
+TEST_F(BigArrayTest, IndicesPastSixteenBitsAddressTheirOwnPages) {
+  fitsInMemory = true;
+  const Geometry g{21, 21, 4000, 2};  // 84000 rows
+  BigArrayHandle a;
+  create(a, "w", g, g.totalPages());
+  for (int r : {0, 65535, 65536, 65537, 83999}) putElement(a, r, 30, valueAt(r, 30));
+  EXPECT_EQ(getElement(a, 65536 - 65536, 30), valueAt(0, 30));
+  for (int r : {65535, 65536, 65537, 83999}) EXPECT_EQ(getElement(a, r, 30), valueAt(r, 30));
+  EXPECT_EQ(getElement(a, 65536 + 21, 30), 0.0);
+  fitsInMemory = false;
+}
+
+}  // namespace
+}  // namespace zk

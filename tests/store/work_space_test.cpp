@@ -106,6 +106,7 @@ TEST(WorkSpaceArithmetic, NeedHeadersAndBudgets) {
   EXPECT_EQ(arrayBudget(10000, 10800, 2), 0);
 }
 
+// The classic limits: up to them the page sides stay 11 and 21.
 TEST(StoreLimits, EveryArrayOfTheAnalysisMustFitTheStore) {
   struct Case {
     int analysis, rows, columns;
@@ -134,15 +135,16 @@ TEST(StoreLimits, EveryArrayOfTheAnalysisMustFitTheStore) {
     SCOPED_TRACE(std::to_string(c.analysis) + ": " + std::to_string(c.rows) + " x " +
                  std::to_string(c.columns) + (c.transpose ? " transposed" : ""));
     const StoreLimitCheck check =
-        checkStoreLimits(c.analysis, computePageGeometry(c.rows, c.columns, c.transpose));
+        checkClassicLimits(c.analysis, computePageGeometry(c.rows, c.columns, c.transpose));
     EXPECT_EQ(check.fits, c.fits);
     EXPECT_EQ(check.pages, c.pages);
     EXPECT_EQ(check.extent, c.extent);
   }
-  StoreLimitCheck pages{false, 22896, 10017, 21};
-  EXPECT_EQ(storeLimitLine(pages), "a matrix of 22896 pages of 21 x 21 values (at most 10833).");
-  StoreLimitCheck side{false, 1561, 32781, 21};
-  EXPECT_EQ(storeLimitLine(side), "a matrix of 32781 rows or columns (at most 32767).");
+  StoreLimitCheck pages{false, 2267664400, 1000020, 21};
+  EXPECT_EQ(storeLimitLine(pages),
+            "a matrix of 2267664400 pages of 21 x 21 values (at most 2147483646).");
+  StoreLimitCheck side{false, 798916, 16777236, 21};
+  EXPECT_EQ(storeLimitLine(side), "a matrix of 16777236 rows or columns (at most 16777215).");
 }
 
 TEST(WorkSpaceDecision, MemoryFirstThenTheWorkDirectory) {
@@ -297,13 +299,13 @@ TEST_F(WorkSpaceScreen, TooBigWhenTheWorkDirectoryIsSmallerThanTheNeed) {
 TEST_F(WorkSpaceScreen, DataBeyondTheStoreAreRefusedBeforeAnythingIsMade) {
   setenv("ZELK_MEMORY", "1G", 1);
   keys({platform::Key{' ', 0}});
-  (void)prepareWorkSpace(analysis::ManipulateData, 32767, 5);
+  (void)prepareWorkSpace(analysis::ManipulateData, 1000000, 1000000);
   EXPECT_FALSE(runState().proceed);
   EXPECT_EQ(gDiskLookups, 0);
   EXPECT_EQ(terminal.pending(), 0u);
   EXPECT_EQ(findBlock(screenRows(),
-                      {"Error...", "Problem too big for the matrix store.", "",
-                       "  These data need a matrix of 32781 rows or columns (at most 32767).", "",
+                      {"Error...", "Problem too big for the matrix store.", "", "  These data need",
+                       "  a matrix of 2267664400 pages of 21 x 21 values (at most 2147483646).", "",
                        "Reduce size of data matrix.", "", "Aborting...", "", "",
                        "Press any key to continue..."}),
             "");
@@ -462,5 +464,100 @@ TEST_F(WorkDirectory, StaleWorkFilesOfDeadRunsAreRemovedAtStart) {
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/090503a.tmp"));
 }
 
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// Past the classic limits the square matrices get larger pages; everything
+// within them keeps its sides of 11 and 21.
+TEST(PageGeometryFor, LargerPagesOnlyPastTheClassicLimits) {
+  struct Case {
+    int analysis, rows, columns;
+    bool transpose;
+    int side, pagesDown, pagesAcross;
+  };
+  const Case cases[] = {
+      {analysis::Cluster, 99, 99, false, 11, 10, 10},
+      {analysis::Cluster, 2183, 2183, false, 21, 104, 104},  // 10816 pages: classic
+      {analysis::Cluster, 2184, 2184, false, 22, 100, 100},
+      {analysis::Cluster, 5000, 5000, false, 49, 103, 103},
+      {analysis::PrincipalCoordinates, 5000, 5000, false, 49, 103, 103},
+      // Narrow tables keep side 21 and simply have more pages.
+      {analysis::Diversity, 40000, 5, false, 21, 1905, 1},
+      {analysis::ManipulateData, 5, 40000, true, 21, 1905, 1},
+      {analysis::Diversity, 10000, 1000, false, 21, 477, 48},
+      // Distances square the columns as analysed.
+      {analysis::Distances, 10, 5000, false, 49, 1, 103},
+      {analysis::Distances, 10, 5000, true, 21, 239, 1},
+      {analysis::Distances, 40000, 3, false, 21, 1905, 1},
+      {analysis::PrincipalComponents, 40000, 5, false, 385, 104, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.analysis) + ": " + std::to_string(c.rows) + " x " +
+                 std::to_string(c.columns) + (c.transpose ? " transposed" : ""));
+    const PageGeometry g = pageGeometryFor(c.analysis, c.rows, c.columns, c.transpose);
+    EXPECT_EQ(g.pageSide, c.side);
+    EXPECT_EQ(g.pageBytes, c.side * c.side * kRealSize);
+    EXPECT_EQ(g.pagesDown, c.pagesDown);
+    EXPECT_EQ(g.pagesAcross, c.pagesAcross);
+    EXPECT_TRUE(checkStoreLimits(c.analysis, g).fits);
+  }
+  // 1,000,000 x 1,000,000 as a table: more pages than the store numbers.
+  const PageGeometry huge = pageGeometryFor(analysis::Diversity, 1000000, 1000000, false);
+  EXPECT_FALSE(checkStoreLimits(analysis::Diversity, huge).fits);
+}
+
+TEST(Capacity, MemoryOrDiskMustHoldTheMatrices) {
+  const uint64_t gigabyte = uint64_t{1} << 30;
+  // 5000 objects: 103^2 pages of 49^2 values, about 204 MB.
+  EXPECT_TRUE(checkCapacity(analysis::Cluster, 5000, 5000, 5000, gigabyte, 0).fits);
+  const CapacityCheck paged =
+      checkCapacity(analysis::Cluster, 5000, 5000, 5000, 64u << 20, uint64_t{300} << 20);
+  EXPECT_TRUE(paged.fits);
+  const CapacityCheck tooBig =
+      checkCapacity(analysis::Cluster, 5000, 5000, 5000, 64u << 20, uint64_t{100} << 20);
+  EXPECT_FALSE(tooBig.fits);
+  EXPECT_TRUE(tooBig.limits.fits);
+  EXPECT_EQ(tooBig.need, int64_t{103} * 103 * (49 * 49 * 8 + 8));
+  // An unknown disk is left to the work-space set-up.
+  EXPECT_TRUE(checkCapacity(analysis::Cluster, 5000, 5000, 5000, 64u << 20, std::nullopt).fits);
+  // 1,000,000 objects: 8 TB.
+  EXPECT_FALSE(
+      checkCapacity(analysis::Cluster, 1000000, 1000000, 1000000, gigabyte, 1ull << 40).fits);
+  const CapacityCheck table =
+      checkCapacity(analysis::Diversity, 1000000, 1000000, 0, gigabyte, std::nullopt);
+  EXPECT_FALSE(table.fits);
+  EXPECT_FALSE(table.limits.fits);
+  // Too little memory for even the store's two pages is for the set-up to say.
+  EXPECT_TRUE(checkCapacity(analysis::Cluster, 5000, 5000, 5000, 300000, 1ull << 40).fits);
+}
+
+TEST_F(WorkSpaceScreen, AMatrixTooBigForMemoryAndDiskIsRefused) {
+  setenv("ZELK_MEMORY", "64M", 1);
+  gFreeDisk = uint64_t{100} << 20;
+  keys({platform::Key{' ', 0}});
+  (void)prepareWorkSpace(analysis::Cluster, 5000, 5000, 5000);
+  EXPECT_FALSE(runState().proceed);
+  EXPECT_FALSE(fitsInMemory);
+  EXPECT_EQ(findBlock(screenRows(), {"Error...", "Problem too big for available disk space.", "",
+                                     "Disk /work/zk: has  104857600 bytes free while analysis of",
+                                     "  these data require  203862544 bytes of disk space"}),
+            "");
+}
+
+TEST_F(WorkSpaceScreen, TooLittleMemoryForTwoPagesIsRefusedBeforeTheDisk) {
+  setenv("ZELK_MEMORY", "300000", 1);
+  gFreeDisk = uint64_t{1} << 40;
+  keys({platform::Key{' ', 0}});
+  (void)prepareWorkSpace(analysis::Cluster, 5000, 5000, 5000);
+  EXPECT_FALSE(runState().proceed);
+  EXPECT_EQ(gDiskLookups, 0);
+  EXPECT_EQ(findBlock(screenRows(), {"Error...", "Problem too big for available memory.", "",
+                                     "Memory has     300000 bytes free while analysis of"}),
+            "");
+  EXPECT_EQ(findBlock(screenRows(), {"Aborting..."}), "");
+}
 }  // namespace
 }  // namespace zk

@@ -108,7 +108,7 @@ std::string treeFileDefaultName(const std::string& inputName, const std::string&
 
 ClusterMemoryPlan planClusterMemory(int n, uint64_t available) {
   ClusterMemoryPlan p;
-  p.geometry = computePageGeometry(n, n, false);
+  p.geometry = pageGeometryFor(analysis::Cluster, n, n, false);
   const int64_t m = p.geometry.pagesDown;
   const int64_t pageBytes = p.geometry.pageBytes;
   p.pages = m * m;
@@ -154,6 +154,7 @@ void runClusterAnalysis() {
   const ClusterMemoryPlan plan = planClusterMemory(n, available);
   if (!plan.enough) {
     showNotEnoughMemory(plan.need, available);
+    runState().proceed = false;  // a failed run, also for the command line
     analysisRun.abandon();
     return;
   }

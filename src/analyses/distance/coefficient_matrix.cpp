@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "analyses/distance/coefficients_internal.h"
@@ -165,6 +166,50 @@ void panelSums(const Op& op, const double* jp, const double* kp, int rows,
     tileSums<Op, 2>(op, jp, 0, kp, rows, out);
     tileSums<Op, 2>(op, jp, 2, kp, rows, out);
   }
+}
+
+// Runtime dispatch to the widest vectors the processor offers. Each lane
+// does what the two-lane step does (a product, a quotient and a sum, correctly
+// rounded, no fused multiply-add), so every machine gets the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && (!defined(__clang__) || __clang_major__ >= 14)
+#define ZK_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZK_VECTOR_CLONES
+#endif
+
+typedef double V4 __attribute__((vector_size(32)));
+
+// The Pearson sums of the four objects of panel jp with the four of panel kp,
+// one register of four pairs per first object: sum over the rows of x y / r,
+// in row order, as PearsonSum adds them. The quotient bounds the speed: four
+// lanes in one instruction where the processor divides them side by side.
+ZK_VECTOR_CLONES void pearsonPanelSums(const double* __restrict jp, const double* __restrict kp,
+                                       const double* __restrict rowNumber, int rows,
+                                       double (*out)[kPanel]) {
+  V4 acc[kPanel];
+  for (int t = 0; t < kPanel; ++t) acc[t] = V4{0, 0, 0, 0};
+  for (int r = 0; r < rows; ++r) {
+    const double* jr = jp + static_cast<size_t>(r) * kPanel;
+    V4 y;
+    std::memcpy(&y, kp + static_cast<size_t>(r) * kPanel, sizeof y);
+    const double d = rowNumber[r];
+    const V4 dv = V4{d, d, d, d};
+    for (int t = 0; t < kPanel; ++t) {
+      const V4 x = V4{jr[t], jr[t], jr[t], jr[t]};
+      acc[t] += x * y / dv;
+    }
+  }
+  for (int t = 0; t < kPanel; ++t)
+    for (int l = 0; l < kPanel; ++l) out[t][l] = acc[t][l];
+}
+
+template <class Op>
+void panelPairSums(const Op& op, const double* jp, const double* kp, int rows,
+                   double (*out)[kPanel][kPanel]) {
+  if constexpr (std::is_same_v<Op, PearsonSum>)
+    pearsonPanelSums(jp, kp, op.rowNumber, rows, out[0]);
+  else
+    panelSums(op, jp, kp, rows, out);
 }
 
 // A run of objects read from the data matrix.
@@ -366,7 +411,7 @@ class MatrixRun {
         const double* jp = a.firstSide.data() + static_cast<size_t>(pj) * panelSize;
         for (int pk = firstK; pk < b.panels; ++pk) {
           const double* kp = b.second() + static_cast<size_t>(pk) * panelSize;
-          panelSums(op, jp, kp, rows, row[static_cast<size_t>(pk - firstK)].out);
+          panelPairSums(op, jp, kp, rows, row[static_cast<size_t>(pk - firstK)].out);
         }
       });
       for (int i = 0; i < count; ++i) store(a, b, same, p0 + i, sums[static_cast<size_t>(i)]);

@@ -1,7 +1,13 @@
 #include "analyses/diversity/diversity_indices.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "analyses/diversity/diversity_indices_internal.h"
 
 namespace zk {
 
@@ -38,15 +44,25 @@ double logInBase(double x, LogBase base) {
   return ln / kLn10;
 }
 
-namespace {
-
 double summedLogFactorial(double x, LogBase base) {
   double sum = 0;
-  while (x >= 1) {  // at most 999 terms: x < 1000 here
+  while (x >= 1) {  // at most 999 terms when x < 1000
     sum += logInBase(x, base);
     x -= 1;
   }
   return sum;
+}
+
+double plainLogFactorial(double x, LogBase base) {
+  if (x >= kStirlingFrom)
+    return logInBase(kSqrtTwoPi, base) + (x + 0.5) * logInBase(x, base) - x * logInBase(kE, base);
+  return summedLogFactorial(x, base);
+}
+
+namespace {
+
+std::size_t baseSlot(LogBase base) {
+  return base == LogBase::BaseE ? 1 : base == LogBase::Base2 ? 2 : 0;
 }
 
 // The sums for the whole numbers 0..999, made the first time each is asked
@@ -55,7 +71,7 @@ double summedLogFactorial(double x, LogBase base) {
 double wholeLogFactorial(int x, LogBase base) {
   static std::array<std::array<double, 1000>, 3> sums;
   static std::array<std::array<bool, 1000>, 3> known{};
-  const std::size_t b = base == LogBase::BaseE ? 1 : base == LogBase::Base2 ? 2 : 0;
+  const std::size_t b = baseSlot(base);
   const std::size_t i = static_cast<std::size_t>(x);
   if (!known[b][i]) {
     sums[b][i] = summedLogFactorial(x, base);
@@ -64,13 +80,54 @@ double wholeLogFactorial(int x, LogBase base) {
   return sums[b][i];
 }
 
+// The sums for other values (fractional abundances: proportions, cover,
+// biomass), kept by the exact bits of the value in an open-addressed table
+// per base: a value seen again costs a lookup with the very bits of its sum.
+// The table has a fixed size; when half of it is taken it is emptied and
+// filled anew, so a table of many distinct values costs no more memory. One
+// set of tables per thread, each made on first use.
+constexpr int kFractionalBits = 14;
+constexpr std::size_t kFractionalSlots = std::size_t{1} << kFractionalBits;
+
+struct FractionalEntry {
+  uint64_t key = 0;  // the bits of the value; 0 (the value +0, never kept) marks a free slot
+  double sum = 0;
+};
+
+struct FractionalTable {
+  std::vector<FractionalEntry> slots;
+  std::size_t used = 0;
+};
+
+double fractionalLogFactorial(double x, LogBase base) {
+  thread_local std::array<FractionalTable, 3> tables;
+  FractionalTable& t = tables[baseSlot(base)];
+  if (t.slots.empty()) t.slots.resize(kFractionalSlots);
+  const uint64_t key = std::bit_cast<uint64_t>(x);
+  std::size_t slot =
+      static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kFractionalBits));
+  while (t.slots[slot].key != 0) {
+    if (t.slots[slot].key == key) return t.slots[slot].sum;
+    slot = (slot + 1) & (kFractionalSlots - 1);
+  }
+  const double sum = summedLogFactorial(x, base);
+  if (t.used == kFractionalSlots / 2) {
+    std::fill(t.slots.begin(), t.slots.end(), FractionalEntry{});
+    t.used = 0;
+    slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kFractionalBits));
+  }
+  t.slots[slot] = FractionalEntry{key, sum};
+  ++t.used;
+  return sum;
+}
+
 }  // namespace
 
 double logFactorial(double x, LogBase base) {
-  if (x >= kStirlingFrom)
-    return logInBase(kSqrtTwoPi, base) + (x + 0.5) * logInBase(x, base) - x * logInBase(kE, base);
+  if (x >= kStirlingFrom) return plainLogFactorial(x, base);
   if (x >= 0 && x == std::floor(x)) return wholeLogFactorial(static_cast<int>(x), base);
-  return summedLogFactorial(x, base);
+  if (x < 2) return summedLogFactorial(x, base);  // no term or one: nothing to keep
+  return fractionalLogFactorial(x, base);
 }
 
 double sampleTotal(std::span<const double> abundances) {

@@ -44,8 +44,9 @@ enum class LogBase : uint8_t { Base10 = 1, BaseE, Base2 };
 //            that order from 0 (so 0, fractions below 1 and negative values
 //            give 0, and a non-integer x gives the sum down to its last term
 //            >= 1). At most 999 terms; the sums of the whole numbers 0..999
-//            are made once per base and kept, so a repeated count costs a
-//            lookup (with the same bits).
+//            are made once per base and kept, and those of fractional values
+//            are kept by their exact value in a table of fixed size, so a
+//            repeated abundance costs a lookup (with the same bits).
 //  x >= 1000: Stirling's form with the constants stored to eight digits,
 //            log_b(2.5066283) + (x + 0.5) log_b(x) - x log_b(2.7182818).
 [[nodiscard]] double logFactorial(double x, LogBase base);

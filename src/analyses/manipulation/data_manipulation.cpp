@@ -107,7 +107,7 @@ bool prepareEditing(DataSet& data, int& maxRows, int& maxColumns, bool& fromOthe
   s.writeLine("  sure, overestimate so that there will be plenty of room.");
   s.writeLine();
   s.writeLine("Enter maximum number of rows");
-  enterInteger(maxRows, std::max(data.rows, 1), kMaxDataCount);
+  enterInteger(maxRows, std::max(data.rows, 1), std::max(kMaxEditorCount, data.rows));
   s.writeLine();
   s.writeLine("Enter maximum number of columns");
   const int columnLimit = std::max(editorColumnLimit(maxRows), std::max(data.columns, 1));
@@ -223,8 +223,8 @@ void setDataEditor(DataEditorFunction editor) { dataEditor = editor ? editor : r
 
 int editorColumnLimit(int maxRows) {
   const int pagesDown = std::max(maxRows, 0) / kEditorPageSide + 1;
-  const int pagesAcross = bigarray::kMaxPages / pagesDown;
-  return std::clamp(pagesAcross * kEditorPageSide - 1, 1, kMaxDataCount);
+  const int pagesAcross = kClassicMaxPages / pagesDown;
+  return std::clamp(pagesAcross * kEditorPageSide - 1, 1, kMaxEditorCount);
 }
 
 void runDataManipulation() {

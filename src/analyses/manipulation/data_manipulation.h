@@ -38,8 +38,9 @@ void setDataEditor(DataEditorFunction editor);
 //   9. The array disposed of, the work file deleted, the files closed.
 void runDataManipulation();
 
-// The bounds of the editor's maxima: rows as asked for, then the columns the
-// paged array can hold beside `maxRows` rows (at most 32767).
+// The bounds of the editor's maxima: rows as asked for, then the columns that
+// keep the editor's array within the classic page count beside `maxRows`
+// rows (at most kMaxEditorCount).
 [[nodiscard]] int editorColumnLimit(int maxRows);
 
 }  // namespace zk

@@ -18,8 +18,11 @@
 //   accumulators: one mr x nr tile (row after row) per (p, q), tile (p, q)
 //      at ((p * colPanels + q) * mr * nr).
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <vector>
+
+#include "platform/parallel.h"
 
 namespace zk::blocked {
 
@@ -44,17 +47,20 @@ std::vector<Kernel> availableKernels();
 // in the first-level cache while a block of tiles is worked through.
 inline constexpr int kDepthSlice = 256;
 
-// The product of a block of packed A rows (rowPanels panels) with packed B
-// columns (colPanels panels), depth f, into the accumulators `acc`, which
-// the caller has set to +0 (or to earlier partial sums). Tiles for which
-// `wanted(p, q)` is false are left alone.
+// Multiply-adds each thread of a shared product gets at least: a product
+// smaller than twice this stays on the calling thread, as starting threads
+// would cost more than they save.
+inline constexpr double kParallelFrom = 2e6;
+
+// The tiles of column panels firstQ, firstQ + stepQ, ... of multiplyPacked,
+// each tile summed through its depth slices in order.
 template <typename Wanted>
-void multiplyPacked(const Kernel& k, const double* ap, int rowPanels, const double* bp,
-                    int colPanels, int f, double* acc, Wanted&& wanted) {
+void multiplyPanels(const Kernel& k, const double* ap, int rowPanels, const double* bp,
+                    int colPanels, int f, double* acc, Wanted& wanted, int firstQ, int stepQ) {
   const std::size_t tileSize = static_cast<std::size_t>(k.mr) * static_cast<std::size_t>(k.nr);
   for (int j0 = 0; j0 < f; j0 += kDepthSlice) {
     const int depth = f - j0 < kDepthSlice ? f - j0 : kDepthSlice;
-    for (int q = 0; q < colPanels; ++q) {
+    for (int q = firstQ; q < colPanels; q += stepQ) {
       const double* b = bp + (static_cast<std::size_t>(q) * f + j0) * k.nr;
       for (int p = 0; p < rowPanels; ++p) {
         if (!wanted(p, q)) continue;
@@ -63,6 +69,31 @@ void multiplyPacked(const Kernel& k, const double* ap, int rowPanels, const doub
       }
     }
   }
+}
+
+// The product of a block of packed A rows (rowPanels panels) with packed B
+// columns (colPanels panels), depth f, into the accumulators `acc`, which
+// the caller has set to +0 (or to earlier partial sums). Tiles for which
+// `wanted(p, q)` is false are left alone. The column panels are dealt out
+// in turn to as many threads of platform::parallelFor as have kParallelFrom
+// multiply-adds each (panel q to thread q mod threads), so every tile is
+// summed wholly by one thread in the order a single thread uses, and the
+// bits do not depend on the thread count.
+// `wanted` is called from those threads.
+template <typename Wanted>
+void multiplyPacked(const Kernel& k, const double* ap, int rowPanels, const double* bp,
+                    int colPanels, int f, double* acc, Wanted&& wanted) {
+  const double work = static_cast<double>(rowPanels) * k.mr * colPanels * k.nr * f;
+  const double most = work / kParallelFrom;
+  int threads = std::min(platform::threadCount(), colPanels);
+  if (most < threads) threads = static_cast<int>(most);
+  if (threads < 2) {
+    multiplyPanels(k, ap, rowPanels, bp, colPanels, f, acc, wanted, 0, 1);
+    return;
+  }
+  platform::parallelFor(threads, [&](int t) {
+    multiplyPanels(k, ap, rowPanels, bp, colPanels, f, acc, wanted, t, threads);
+  });
 }
 
 }  // namespace zk::blocked

@@ -1,14 +1,18 @@
 #include "analyses/ordination/eigen_analysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "platform/memory.h"
+#include "platform/parallel.h"
 #include "report/sorting.h"
+#include "store/scratch_file.h"
 
 namespace zk {
 
@@ -124,27 +128,35 @@ struct PendingRotation {
   }
 }
 
+// Applies `count` rotations in their order to one band of V transposed:
+// elements r0..end-1 of every row, element (c, r) at band[c * stride + r - r0].
+// The rotations of one p go through the band together.
+ZK_VECTOR_CLONES void applyToBand(double* band, std::size_t stride, int r0, int end,
+                                  const PendingRotation* rotations, std::size_t count) {
+  for (std::size_t i = 0; i < count;) {
+    std::size_t j = i + 1;
+    int reach = rotations[i].reach;
+    for (; j < count && rotations[j].p == rotations[i].p; ++j)
+      reach = rotations[j].reach > reach ? rotations[j].reach : reach;
+    // Pairs of zeros are left alone: rotated, they would stay +0.
+    if (reach > r0)
+      rotateGroup(band, stride, rotations + i, static_cast<int>(j - i), 0,
+                  (end < reach ? end : reach) - r0);
+    i = j;
+  }
+}
+
 // Applies `count` rotations in their order to V transposed (row c of `vt`
 // is column c of V), a band of columns at a time so that the rows of the
-// band stay in the cache while all rotations pass over it; the rotations of
-// one p go through the band together.
-ZK_VECTOR_CLONES void applyToEigenvectors(double* vt, std::size_t stride, int n,
-                                          const PendingRotation* rotations, std::size_t count) {
+// band stay in the cache while all rotations pass over it; the bands are
+// shared among the threads (each element is in one band).
+void applyToEigenvectors(double* vt, std::size_t stride, int n, const PendingRotation* rotations,
+                         std::size_t count) {
   constexpr int kBand = 64;
-  for (int r0 = 0; r0 < n; r0 += kBand) {
-    const int end = r0 + kBand < n ? r0 + kBand : n;
-    for (std::size_t i = 0; i < count;) {
-      std::size_t j = i + 1;
-      int reach = rotations[i].reach;
-      for (; j < count && rotations[j].p == rotations[i].p; ++j)
-        reach = rotations[j].reach > reach ? rotations[j].reach : reach;
-      // Pairs of zeros are left alone: rotated, they would stay +0.
-      if (reach > r0)
-        rotateGroup(vt, stride, rotations + i, static_cast<int>(j - i), r0,
-                    end < reach ? end : reach);
-      i = j;
-    }
-  }
+  platform::parallelFor((n + kBand - 1) / kBand, [&](int b) {
+    const int r0 = b * kBand;
+    applyToBand(vt + r0, stride, r0, std::min(r0 + kBand, n), rotations, count);
+  });
 }
 
 // The deferred steps k = 0..count-1 (column x[k], cosine c[k], sine s[k])
@@ -206,17 +218,19 @@ double diagonalScale(const Diagonal& diag, int n) {
   return largest * std::sqrt(scaled);
 }
 
-// The rotations on plain memory, the same arithmetic in the same order as
-// the description in the header, laid out so that every run a rotation
-// reads or writes is contiguous and no element has to be copied across the
-// matrix while rotating.
+// The rotations, the same arithmetic in the same order as the description
+// in the header, laid out so that every run a rotation reads or writes is
+// contiguous and no element has to be copied across the matrix while
+// rotating. The rows of A transposed (row c holds column c) come from a row
+// store: plain memory (MemoryRows) or rows streamed through a scratch file
+// in large runs (StreamedRows); the eigenvectors from a vector store.
 //
-// `a` holds A transposed, row after row (row c holds column c). Each
-// off-diagonal element {x, y}, x < y, is kept current in one place, which
-// moves with the pivot p: in row y (a(y, x)) when y <= p, in row x
-// (a(x, y)) when y > p. At the start of the rows of p, row p takes its
-// elements {q, p} from column p (the one strided walk, n per row); at the
-// start of a sweep the whole upper triangle takes them back.
+// Each off-diagonal element {x, y}, x < y, is kept current in one place,
+// which moves with the pivot p: in row y (a(y, x)) when y <= p, in row x
+// (a(x, y)) when y > p. Row p takes its elements {q, p} from column p a
+// block of rows at a time, just before the block is reached (no rotation of
+// p changes them before); at the start of a sweep the whole upper triangle
+// takes them back.
 //
 // The rotations (q, p) of one p then touch, for each r:
 //   r > p:      a(q, r) and a(p, r), rows q and p: rotated at once;
@@ -230,6 +244,18 @@ double diagonalScale(const Diagonal& diag, int n) {
 //               reached). Every element gets its operations in the same
 //               order as the plain procedure.
 //
+// Several pivots in one pass. Once every row up to the last of pivots
+// p, p+1, ..., p+m-1 has rotated, the rows of these pivots are taken in
+// one pass over the rows q, a block of four rows at a time, each pivot in
+// turn on the block: the visits of row q by pivot p+i change row q and row
+// p+i only (with the deferred steps of row q), and the visit of row q by a
+// later pivot p+j reads row q after all of p+i's changes to it and row p+j,
+// which no visit of p+i touches; row p+i itself is visited by p+j only
+// after pivot p+i is done. So every element still gets its operations in
+// the order of the plain procedure, while each row is brought in once for
+// m pivots. (Before every row has rotated, the first rotation of a row
+// depends on which other rows have rotated, and the pivots go one by one.)
+//
 // Both copies of an element that no rotation has touched (neither of its
 // rows ever rotated) are kept as they came, since the procedure reads one
 // or the other depending on which row rotates first: the row that first
@@ -237,43 +263,92 @@ double diagonalScale(const Diagonal& diag, int n) {
 // the copy in row p. At the end both copies of every touched element are
 // made equal.
 //
-// `vt` holds V transposed (row c is column c of V); the eigenvectors are
-// never read by the rotations, so they are kept as a list and applied to V
-// in bands when the list is full, the rotations of one p together, leaving
-// out the columns where both rows are still zero.
-class InMemoryJacobi {
+// The eigenvectors are never read by the rotations, so the rotations are
+// kept as a list and applied to V transposed in bands when the list is
+// full, the rotations of one p together, leaving out the columns where both
+// rows are still zero.
+
+// Most pivots taken in one pass.
+inline constexpr int kMaxBatch = 8;
+// Rows whose deferred steps are taken together (as chainFourRows takes them).
+inline constexpr int kChainRows = 4;
+
+// Rows of A transposed in one block of plain memory.
+class MemoryRows {
  public:
-  InMemoryJacobi(double* a, double* vt, int n)
-      : a_(a),
-        vt_(vt),
+  static constexpr bool kPlainMemory = true;
+  MemoryRows(double* a, int n) : a_(a), n_(n), N_(static_cast<std::size_t>(n)) {}
+  double* row(int r) { return a_ + static_cast<std::size_t>(r) * N_; }
+  double get(int r, int c) { return row(r)[c]; }
+  void set(int r, int c, double value) { row(r)[c] = value; }
+  void beginBatch(int /*firstPivot*/, int /*pivots*/) {}
+  void need(int /*from*/, int /*to*/) {}
+  void endBatch() {}
+  // Every touched element {x, y}, x < y, moves from a(y, x) to a(x, y).
+  void copyLowerToUpper(const std::vector<char>& rotated) {
+    for (int x = 0; x < n_; ++x) {
+      double* ax = row(x);
+      const bool xRotated = rotated[static_cast<std::size_t>(x)] != 0;
+      for (int y = x + 1; y < n_; ++y)
+        if (xRotated || rotated[static_cast<std::size_t>(y)]) ax[y] = get(y, x);
+    }
+  }
+
+ private:
+  double* a_;
+  int n_;
+  std::size_t N_;
+};
+
+// V transposed in plain memory.
+class MemoryVectors {
+ public:
+  MemoryVectors(double* vt, int n) : vt_(vt), n_(n) {}
+  void apply(const PendingRotation* rotations, std::size_t count) {
+    applyToEigenvectors(vt_, static_cast<std::size_t>(n_), n_, rotations, count);
+  }
+
+ private:
+  double* vt_;
+  int n_;
+};
+
+template <class Rows, class Vectors>
+class Jacobi {
+ public:
+  Jacobi(Rows& rows, Vectors& vectors, int n, std::size_t pendingLimit)
+      : rows_(rows),
+        vectors_(vectors),
         n_(n),
         N_(static_cast<std::size_t>(n)),
+        pendingLimit_(pendingLimit),
         rotated_(N_, 0),
         reach_(N_),
-        doneQ_(N_),
-        doneC_(N_),
-        doneS_(N_) {
-    pending_.reserve(kPendingRotations);
+        doneQ_(N_ * kMaxBatch),
+        doneC_(N_ * kMaxBatch),
+        doneS_(N_ * kMaxBatch) {
+    pending_.reserve(pendingLimit_ + N_);
     for (std::size_t r = 0; r < N_; ++r) reach_[r] = static_cast<int>(r) + 1;
   }
 
   EigenRunStats run(double tolerance, const EigenProgress& progress) {
     EigenRunStats stats;
-    stats.workingCopy = true;
     for (int pass = 1;; ++pass) {
       stats.sweeps = pass;
-      const double scale = diagonalScale([&](int i) { return at(i, i); }, n_);
+      const double scale = diagonalScale([&](int i) { return rows_.get(i, i); }, n_);
       if (!std::isfinite(scale)) {
         stats.converged = false;
         break;
       }
       const double threshold = tolerance * scale;
-      if (pass > 1) copyLowerToUpper();
+      if (pass > 1) rows_.copyLowerToUpper(rotated_);
       int64_t rotations = 0;
-      for (int p = 1; p < n_; ++p) {
-        if (progress) progress(pass, p + 1);
-        gatherPivotRow(p);
-        rotations += rotatePivot(p, threshold);
+      for (int p = 1; p < n_;) {
+        const int m = batchSize(p);
+        if (progress)
+          for (int j = 0; j < m; ++j) progress(pass, p + j + 1);
+        rotations += rotateBatch(p, m, threshold);
+        p += m;
       }
       stats.rotations += rotations;
       if (rotations == 0) break;
@@ -283,127 +358,171 @@ class InMemoryJacobi {
       }
     }
     flushEigenvectors();
-    copyLowerToUpper();
+    rows_.copyLowerToUpper(rotated_);
     return stats;
   }
 
  private:
-  static constexpr std::size_t kPendingRotations = 16384;
-  // Rows whose deferred steps are taken together (as chainFourRows takes them).
-  static constexpr int kChainRows = 4;
-
-  double& at(int row, int column) {
-    return a_[static_cast<std::size_t>(row) * N_ + static_cast<std::size_t>(column)];
-  }
-  double* row(int r) { return a_ + static_cast<std::size_t>(r) * N_; }
-  bool touched(int x, int y) const {
-    return rotated_[static_cast<std::size_t>(x)] || rotated_[static_cast<std::size_t>(y)];
+  // How many pivots from p go in one pass: several only when every row up
+  // to the last of them has rotated.
+  int batchSize(int p) {
+    while (firstUnrotated_ < n_ && rotated_[static_cast<std::size_t>(firstUnrotated_)])
+      ++firstUnrotated_;
+    const int m = std::min({kMaxBatch, n_ - p, firstUnrotated_ - p});
+    return m < 1 ? 1 : m;
   }
 
-  // Every touched element {x, y}, x < y, moves from a(y, x) to a(x, y).
-  void copyLowerToUpper() {
-    for (int x = 0; x < n_; ++x) {
-      double* ax = row(x);
-      for (int y = x + 1; y < n_; ++y)
-        if (touched(x, y)) ax[y] = at(y, x);
+  // The pairs (q, P) of pivots P = p0 .. p0+m-1, q = 0..P-1; returns the
+  // rotations made.
+  int rotateBatch(int p0, int m, double threshold) {
+    rows_.beginBatch(p0, m);
+    for (int j = 0; j < m; ++j) {
+      ap_[j] = rows_.row(p0 + j);
+      count_[j] = 0;
+      pivotRotated_[j] = rotated_[static_cast<std::size_t>(p0 + j)] != 0;
+      pendingOf_[j].clear();
     }
+    const int last = p0 + m - 1;
+    if (Rows::kPlainMemory && m >= 4 && platform::threadCount() >= 2) {
+      // Two threads, the first pivots on one and the others on the second,
+      // which takes a block of rows only when the first has finished it: the
+      // order of every element's operations stays that of one thread.
+      const int half = m / 2;
+      std::atomic<int> blocksDone{0};
+      platform::parallelFor(2, [&](int t) {
+        for (int q0 = 0, block = 0; q0 < last; q0 += kChainRows, ++block) {
+          if (t == 1)
+            while (blocksDone.load(std::memory_order_acquire) <= block) std::this_thread::yield();
+          for (int j = t == 0 ? 0 : half; j < (t == 0 ? half : m); ++j)
+            rotateBlock(p0 + j, j, q0, threshold);
+          if (t == 0) blocksDone.store(block + 1, std::memory_order_release);
+        }
+      });
+    } else {
+      for (int q0 = 0; q0 < last; q0 += kChainRows) {
+        rows_.need(q0, std::min(q0 + kChainRows, last));
+        for (int j = 0; j < m; ++j) rotateBlock(p0 + j, j, q0, threshold);
+      }
+    }
+    int rotations = 0;
+    for (int j = 0; j < m; ++j) {
+      rotations += count_[j];
+      pending_.insert(pending_.end(), pendingOf_[j].begin(), pendingOf_[j].end());
+    }
+    rows_.endBatch();
+    if (pending_.size() >= pendingLimit_) flushEigenvectors();
+    return rotations;
   }
 
-  // Row p takes its touched elements {q, p}, q < p, from column p.
-  void gatherPivotRow(int p) {
-    double* ap = row(p);
-    const bool pivotRotated = rotated_[static_cast<std::size_t>(p)] != 0;
-    for (int q = 0; q < p; ++q)
-      if (pivotRotated || rotated_[static_cast<std::size_t>(q)]) ap[q] = at(q, p);
-  }
-
-  // The pairs (q, p), q = 0..p-1; returns the rotations made.
-  int rotatePivot(int p, double threshold) {
-    double* ap = row(p);
-    int count = 0;
+  // The pairs (q, p), q = q0 .. q0+3 below p, of pivot p (slot j of the batch).
+  void rotateBlock(int p, int j, int q0, double threshold) {
+    if (q0 >= p) return;
+    double* ap = ap_[j];
+    const int end = std::min(q0 + kChainRows, p);
+    // Row p takes its elements {q, p} of the block from column p.
+    for (int q = q0; q < end; ++q)
+      if (pivotRotated_[j] || rotated_[static_cast<std::size_t>(q)]) ap[q] = rows_.get(q, p);
     int blockDone = 0;  // deferred steps already taken by the rows of the block
-    for (int q = 0; q < p; ++q) {
-      double* aq = row(q);
-      if (q % kChainRows == 0) {
-        blockDone = 0;
-        if (count > 0 && q + kChainRows <= p) {
-          chainRows(q, p, count);
-          blockDone = count;
-        }
+    if (count_[j] > 0 && q0 + kChainRows <= p) {
+      chainRows(q0, ap, j, count_[j]);
+      blockDone = count_[j];
+    }
+    for (int q = q0; q < end; ++q) visit(q, p, ap, j, count_[j], blockDone, threshold);
+  }
+
+  // Row q and pivot p (row ap, slot j of the batch).
+  void visit(int q, int p, double* ap, int j, int& count, int blockDone, double threshold) {
+    double* aq = rows_.row(q);
+    const std::size_t base = static_cast<std::size_t>(j) * N_;
+    if (count > blockDone) {
+      // The deferred steps of the earlier rotations of this p on row q.
+      double h = ap[q];
+      for (int k = blockDone; k < count; ++k) {
+        const std::size_t i = base + static_cast<std::size_t>(k);
+        const std::size_t x = static_cast<std::size_t>(doneQ_[i]);
+        const double c = doneC_[i];
+        const double s = doneS_[i];
+        const double g = aq[x];
+        aq[x] = g * c - h * s;
+        h = g * s + h * c;
       }
-      if (count > blockDone) {
-        // The deferred steps of the earlier rotations of this p on row q.
-        double h = ap[q];
-        for (int k = blockDone; k < count; ++k) {
-          const std::size_t x = static_cast<std::size_t>(doneQ_[static_cast<std::size_t>(k)]);
-          const double c = doneC_[static_cast<std::size_t>(k)];
-          const double s = doneS_[static_cast<std::size_t>(k)];
-          const double g = aq[x];
-          aq[x] = g * c - h * s;
-          h = g * s + h * c;
-        }
-        ap[q] = h;
-      }
-      const double aqp = ap[q];
-      if (skipPair(aqp, threshold)) continue;
-      if (!rotated_[static_cast<std::size_t>(q)]) {
-        // Row q rotates for the first time: its copies of the untouched
-        // elements {q, r}, q < r < p, are the ones to rotate.
-        for (int r = q + 1; r < p; ++r)
-          if (!rotated_[static_cast<std::size_t>(r)]) at(r, q) = aq[r];
-      }
-      const Rotation rot = planRotation(aq[q], ap[p], aqp);
+      ap[q] = h;
+    }
+    const double aqp = ap[q];
+    if (skipPair(aqp, threshold)) return;
+    if (!rotated_[static_cast<std::size_t>(q)]) {
+      // Row q rotates for the first time: its copies of the untouched
+      // elements {q, r}, q < r < p, are the ones to rotate.
+      for (int r = q + 1; r < p; ++r)
+        if (!rotated_[static_cast<std::size_t>(r)]) rows_.set(r, q, aq[r]);
+    }
+    const Rotation rot = planRotation(aq[q], ap[p], aqp);
+    if constexpr (Rows::kPlainMemory) {
       if (q + 1 < p && p + 1 < n_) {
         // The start of the next row's run beyond p, which its deferred steps
         // did not bring in.
-        const double* next = row(q + 1) + p + 1;
+        const double* next = rows_.row(q + 1) + p + 1;
         for (int i = 0; i < 32 && p + 1 + i < n_; i += 8) __builtin_prefetch(next + i, 1);
       }
-      rotateRuns(aq, ap, 0, q, rot.c, rot.s);
-      rotateRuns(aq, ap, p + 1, n_, rot.c, rot.s);
-      aq[q] = rot.aqq;
-      ap[p] = rot.app;
-      ap[q] = rot.off;
-      rotated_[static_cast<std::size_t>(q)] = 1;
-      rotated_[static_cast<std::size_t>(p)] = 1;
-      doneQ_[static_cast<std::size_t>(count)] = q;
-      doneC_[static_cast<std::size_t>(count)] = rot.c;
-      doneS_[static_cast<std::size_t>(count)] = rot.s;
-      ++count;
-      const int reach =
-          std::max(reach_[static_cast<std::size_t>(q)], reach_[static_cast<std::size_t>(p)]);
-      reach_[static_cast<std::size_t>(q)] = reach;
-      reach_[static_cast<std::size_t>(p)] = reach;
-      pending_.push_back({q, p, rot.c, rot.s, reach});
-      if (pending_.size() == kPendingRotations) flushEigenvectors();
     }
-    return count;
+    rotateRuns(aq, ap, 0, q, rot.c, rot.s);
+    rotateRuns(aq, ap, p + 1, n_, rot.c, rot.s);
+    aq[q] = rot.aqq;
+    ap[p] = rot.app;
+    ap[q] = rot.off;
+    // (Written only when they change: in a pass of two threads every row
+    // has rotated before.)
+    if (!rotated_[static_cast<std::size_t>(q)]) rotated_[static_cast<std::size_t>(q)] = 1;
+    if (!rotated_[static_cast<std::size_t>(p)]) rotated_[static_cast<std::size_t>(p)] = 1;
+    const std::size_t i = base + static_cast<std::size_t>(count);
+    doneQ_[i] = q;
+    doneC_[i] = rot.c;
+    doneS_[i] = rot.s;
+    ++count;
+    const int reach =
+        std::max(reach_[static_cast<std::size_t>(q)], reach_[static_cast<std::size_t>(p)]);
+    reach_[static_cast<std::size_t>(q)] = reach;
+    reach_[static_cast<std::size_t>(p)] = reach;
+    pendingOf_[j].push_back({q, p, rot.c, rot.s, reach});
   }
 
-  // Rows q0..q0+kChainRows-1 take the first `count` deferred steps of this
-  // p, side by side so that the rows' independent chains overlap.
-  void chainRows(int q0, int p, int count) {
-    double* ap = row(p);
+  // Rows q0..q0+kChainRows-1 take the first `count` deferred steps of
+  // pivot slot j, side by side so that the rows' independent chains overlap.
+  void chainRows(int q0, double* ap, int j, int count) {
     double* r[kChainRows];
-    for (int i = 0; i < kChainRows; ++i) r[i] = row(q0 + i);
-    chainFourRows(r, ap + q0, doneQ_.data(), doneC_.data(), doneS_.data(), count);
+    for (int i = 0; i < kChainRows; ++i) r[i] = rows_.row(q0 + i);
+    const std::size_t base = static_cast<std::size_t>(j) * N_;
+    chainFourRows(r, ap + q0, doneQ_.data() + base, doneC_.data() + base, doneS_.data() + base,
+                  count);
   }
 
   void flushEigenvectors() {
-    applyToEigenvectors(vt_, N_, n_, pending_.data(), pending_.size());
+    vectors_.apply(pending_.data(), pending_.size());
     pending_.clear();
   }
 
-  double* a_;
-  double* vt_;
+  Rows& rows_;
+  Vectors& vectors_;
   int n_;
   std::size_t N_;
+  std::size_t pendingLimit_;
   std::vector<char> rotated_;  // whether each row has ever rotated
+  int firstUnrotated_ = 0;     // no row before it is unrotated
   std::vector<int> reach_;     // columns of each row of V transposed that may be non-zero
-  std::vector<int> doneQ_;     // the rotations of the current p: q, c, s
+  std::vector<int> doneQ_;     // the rotations of each pivot of the batch: q, c, s
   std::vector<double> doneC_, doneS_;
+  std::vector<PendingRotation> pendingOf_[kMaxBatch];
+  // The pivots of the pass: their rows, rotations so far, and whether each
+  // had rotated before the pass.
+  double* ap_[kMaxBatch] = {};
+  int count_[kMaxBatch] = {};
+  bool pivotRotated_[kMaxBatch] = {};
   std::vector<PendingRotation> pending_;
 };
+
+// Rotations listed before the eigenvectors are brought up to date (in
+// plain memory).
+inline constexpr std::size_t kPendingRotations = 16384;
 
 EigenRunStats workingCopyAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
                                   const EigenProgress& progress) {
@@ -412,11 +531,308 @@ EigenRunStats workingCopyAnalysis(BigArray& a, BigArray& v, int n, double tolera
   std::vector<double> vt(N * N, 0.0);
   for (int c = 1; c <= n; ++c) getColumn(a, 1, c, std::span<double>(at).subspan((c - 1) * N, N));
   for (std::size_t i = 0; i < N; ++i) vt[i * N + i] = 1.0;
-  const EigenRunStats stats = InMemoryJacobi(at.data(), vt.data(), n).run(tolerance, progress);
+  MemoryRows rows(at.data(), n);
+  MemoryVectors vectors(vt.data(), n);
+  EigenRunStats stats = Jacobi<MemoryRows, MemoryVectors>(rows, vectors, n, kPendingRotations)
+                            .run(tolerance, progress);
+  stats.workingCopy = true;
   for (int c = 1; c <= n; ++c) {
     putColumn(a, 1, c, std::span<const double>(at).subspan((c - 1) * N, N));
     putColumn(v, 1, c, std::span<const double>(vt).subspan((c - 1) * N, N));
   }
+  return stats;
+}
+
+// Rows of A transposed streamed through a scratch file, for matrices paged
+// to disk: rows 0..K-1 stay in memory (they are visited by the most
+// pivots), the others live in the file (row r at position r * n) and come
+// in a block of W rows at a time, in the order the pass visits them, and go
+// back when the pass moves on; the pivot rows of a pass are held beside
+// them. With several pivots to a pass each of these rows is read and
+// written once for all of them.
+class StreamedRows {
+ public:
+  static constexpr bool kPlainMemory = false;
+  StreamedRows(ScratchFile& file, int n, int resident, int window)
+      : file_(file),
+        n_(n),
+        N_(static_cast<std::size_t>(n)),
+        K_(resident),
+        W_(window),
+        resident_(static_cast<std::size_t>(resident) * N_),
+        pivots_(N_ * kMaxBatch),
+        window_(static_cast<std::size_t>(window) * N_),
+        piece_(static_cast<std::size_t>(std::max(window, kResidentBlock))) {}
+
+  // Rows 0..K-1 from the file, where every row was first written.
+  void loadResident() {
+    if (K_ > 0) file_.read(resident_.data(), resident_.size(), 0);
+  }
+  // Rows 0..K-1 back to the file.
+  void saveResident() {
+    if (K_ > 0) file_.write(resident_.data(), resident_.size(), 0);
+  }
+
+  double* row(int r) {
+    if (r < K_) return resident_.data() + static_cast<std::size_t>(r) * N_;
+    if (r >= firstPivot_ && r < firstPivot_ + pivots_n_)
+      return pivots_.data() + static_cast<std::size_t>(r - firstPivot_) * N_;
+    return window_.data() + static_cast<std::size_t>(r - windowFrom_) * N_;
+  }
+  bool held(int r) const {
+    return r < K_ || (r >= firstPivot_ && r < firstPivot_ + pivots_n_) ||
+           (r >= windowFrom_ && r < windowTo_);
+  }
+  double get(int r, int c) {
+    if (held(r)) return row(r)[c];
+    double value;
+    file_.read(&value, 1, position(r, c));
+    return value;
+  }
+  void set(int r, int c, double value) {
+    if (held(r))
+      row(r)[c] = value;
+    else
+      file_.write(&value, 1, position(r, c));
+  }
+
+  void beginBatch(int firstPivot, int pivots) {
+    firstPivot_ = firstPivot;
+    pivots_n_ = pivots;
+    for (int j = 0; j < pivots; ++j) {
+      const int r = firstPivot + j;
+      if (r >= K_) file_.read(row(r), N_, position(r, 0));
+    }
+    passEnd_ = firstPivot + pivots - 1;
+  }
+  // Rows from..to-1 (a block of the pass, below its last pivot) in memory.
+  void need(int from, int to) {
+    if (to <= K_ || (from >= windowFrom_ && to <= windowTo_)) return;
+    saveWindow();
+    windowFrom_ = std::max(from, K_);
+    windowTo_ = std::min(windowFrom_ + W_, passEnd_);
+    file_.read(window_.data(), static_cast<std::size_t>(windowTo_ - windowFrom_) * N_,
+               position(windowFrom_, 0));
+  }
+  void endBatch() {
+    saveWindow();
+    // The pivot rows last: the window's stale copies of them went to the
+    // file before.
+    for (int j = 0; j < pivots_n_; ++j) {
+      const int r = firstPivot_ + j;
+      if (r >= K_) file_.write(row(r), N_, position(r, 0));
+    }
+    firstPivot_ = pivots_n_ = 0;
+  }
+
+  // Every touched element {x, y}, x < y, moves from a(y, x) to a(x, y): rows
+  // x a block at a time, each taking its elements from the rows y below it.
+  void copyLowerToUpper(const std::vector<char>& rotated) {
+    for (int x0 = 0; x0 < n_;) {
+      int x1;
+      if (x0 < K_) {
+        x1 = std::min(x0 + kResidentBlock, K_);
+      } else {
+        x1 = std::min(x0 + W_, n_);
+        windowFrom_ = x0;
+        windowTo_ = x1;
+        file_.read(window_.data(), static_cast<std::size_t>(x1 - x0) * N_, position(x0, 0));
+      }
+      for (int y = x0 + 1; y < n_; ++y) {
+        const int end = std::min(x1, y);
+        const double* from;
+        if (held(y)) {
+          from = row(y) + x0;
+        } else {
+          file_.read(piece_.data(), static_cast<std::size_t>(end - x0), position(y, x0));
+          from = piece_.data();
+        }
+        const bool yRotated = rotated[static_cast<std::size_t>(y)] != 0;
+        for (int x = x0; x < end; ++x)
+          if (yRotated || rotated[static_cast<std::size_t>(x)]) row(x)[y] = from[x - x0];
+      }
+      saveWindow();
+      x0 = x1;
+    }
+  }
+
+ private:
+  // Resident rows taking their elements together in copyLowerToUpper.
+  static constexpr int kResidentBlock = 256;
+
+  uint64_t position(int r, int c) const {
+    return static_cast<uint64_t>(r) * static_cast<uint64_t>(n_) + static_cast<uint64_t>(c);
+  }
+  void saveWindow() {
+    if (windowTo_ > windowFrom_)
+      file_.write(window_.data(), static_cast<std::size_t>(windowTo_ - windowFrom_) * N_,
+                  position(windowFrom_, 0));
+    windowFrom_ = windowTo_ = 0;
+  }
+
+  ScratchFile& file_;
+  int n_;
+  std::size_t N_;
+  int K_;  // resident rows
+  int W_;  // rows of the window
+  std::vector<double> resident_, pivots_, window_, piece_;
+  int firstPivot_ = 0, pivots_n_ = 0, passEnd_ = 0;
+  int windowFrom_ = 0, windowTo_ = 0;  // rows in the window
+};
+
+// V transposed in the scratch file after the rows of A (from position
+// `base`), a band of B rows of V (elements of every row of V transposed)
+// after another, each band stored element (c, r) at c * B + r - r0, so that
+// the rotations listed are applied one band at a time in one read and one
+// write.
+class StreamedVectors {
+ public:
+  StreamedVectors(ScratchFile& file, int n, uint64_t base, int bandRows)
+      : file_(file),
+        n_(n),
+        base_(base),
+        B_(bandRows),
+        band_(static_cast<std::size_t>(n) * static_cast<std::size_t>(bandRows)) {}
+
+  // V = identity.
+  void start() {
+    for (int r0 = 0; r0 < n_; r0 += B_) {
+      std::fill(band_.begin(), band_.end(), 0.0);
+      for (int r = r0; r < std::min(r0 + B_, n_); ++r)
+        band_[static_cast<std::size_t>(r) * static_cast<std::size_t>(B_) +
+              static_cast<std::size_t>(r - r0)] = 1.0;
+      file_.write(band_.data(), band_.size(), bandPosition(r0));
+    }
+  }
+  void apply(const PendingRotation* rotations, std::size_t count) {
+    int reach = 0;
+    for (std::size_t i = 0; i < count; ++i) reach = std::max(reach, rotations[i].reach);
+    for (int r0 = 0; r0 < n_ && r0 < reach; r0 += B_) {
+      file_.read(band_.data(), band_.size(), bandPosition(r0));
+      // Pieces of the band to the threads.
+      constexpr int kPiece = 16;
+      const int end = std::min(r0 + B_, n_);
+      platform::parallelFor((end - r0 + kPiece - 1) / kPiece, [&](int k) {
+        const int from = r0 + k * kPiece;
+        applyToBand(band_.data() + (from - r0), static_cast<std::size_t>(B_), from,
+                    std::min(from + kPiece, end), rotations, count);
+      });
+      file_.write(band_.data(), band_.size(), bandPosition(r0));
+    }
+  }
+  // Columns 1..n of V, rows r0+1 .. r0+B of each, into `v`, a band at a time.
+  void copyTo(BigArray& v) {
+    for (int r0 = 0; r0 < n_; r0 += B_) {
+      file_.read(band_.data(), band_.size(), bandPosition(r0));
+      const std::size_t rows = static_cast<std::size_t>(std::min(B_, n_ - r0));
+      for (int c = 0; c < n_; ++c)
+        putColumn(v, r0 + 1, c + 1,
+                  std::span<const double>(band_).subspan(
+                      static_cast<std::size_t>(c) * static_cast<std::size_t>(B_), rows));
+    }
+  }
+
+ private:
+  uint64_t bandPosition(int r0) const {
+    return base_ + static_cast<uint64_t>(r0) * static_cast<uint64_t>(n_);
+  }
+
+  ScratchFile& file_;
+  int n_;
+  uint64_t base_;
+  int B_;
+  std::vector<double> band_;
+};
+
+// How the memory the paged arrays give up is spent by the streamed analysis.
+struct StreamPlan {
+  int resident = 0;  // rows of A transposed kept in memory
+  int window = 4;    // rows brought in at a time
+  int bandRows = 4;  // rows of V in a band
+  std::size_t pendingLimit = 256;
+};
+
+StreamPlan planStream(int n, uint64_t budget) {
+  const uint64_t rowBytes = uint64_t{8} * static_cast<uint64_t>(n);
+  StreamPlan plan;
+  for (int b : {64, 32, 16, 8})
+    if (rowBytes * static_cast<uint64_t>(b) <= budget / 8) {
+      plan.bandRows = b;
+      break;
+    }
+  for (int w : {32, 16, 8})
+    if (rowBytes * static_cast<uint64_t>(w) <= budget / 16) {
+      plan.window = w;
+      break;
+    }
+  plan.pendingLimit =
+      std::clamp<std::size_t>(budget / 8 / sizeof(PendingRotation), 256, kPendingRotations);
+  // Pivot rows and the lists of the batch, the window, the band, the list
+  // and the per-row tables.
+  const uint64_t fixed =
+      rowBytes *
+          (kMaxBatch + static_cast<uint64_t>(plan.window) + static_cast<uint64_t>(plan.bandRows)) +
+      uint64_t{20} * kMaxBatch * static_cast<uint64_t>(n) +
+      plan.pendingLimit * sizeof(PendingRotation) + uint64_t{25} * static_cast<uint64_t>(n);
+  if (budget > fixed) {
+    const uint64_t rows = (budget - fixed) / rowBytes;
+    plan.resident =
+        static_cast<int>(std::min<uint64_t>(rows, static_cast<uint64_t>(n))) & ~(kChainRows - 1);
+  }
+  return plan;
+}
+
+// The directory of a work file, where its scratch file goes.
+std::string directoryOf(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return fileName.substr(0, slash);
+}
+
+// The rotations for arrays paged through work files: the arrays give up
+// their page slots for the run and the rows of A and V go through a scratch
+// file in large runs, with as many rows of A kept in memory as the slots
+// given up would have held.
+EigenRunStats streamedAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
+                               const EigenProgress& progress) {
+  const std::size_t N = static_cast<std::size_t>(n);
+  ScratchFile file(directoryOf(a.fileName()));
+  {
+    std::vector<double> column(N);
+    for (int c = 1; c <= n; ++c) {
+      getColumn(a, 1, c, column);
+      file.write(column.data(), N, static_cast<uint64_t>(c - 1) * N);
+    }
+  }
+  const int slotsA = a.slotCount(), slotsV = v.slotCount();
+  const uint64_t budget = static_cast<uint64_t>(std::max(0, slotsA - bigarray::kMinSlots)) *
+                              static_cast<uint64_t>(a.pageBytes()) +
+                          static_cast<uint64_t>(std::max(0, slotsV - bigarray::kMinSlots)) *
+                              static_cast<uint64_t>(v.pageBytes());
+  resizeBigArraySlots(a, bigarray::kMinSlots);
+  resizeBigArraySlots(v, bigarray::kMinSlots);
+
+  const StreamPlan plan = planStream(n, budget);
+  EigenRunStats stats;
+  {
+    StreamedRows rows(file, n, plan.resident, plan.window);
+    StreamedVectors vectors(file, n, static_cast<uint64_t>(N) * N, plan.bandRows);
+    rows.loadResident();
+    vectors.start();
+    stats = Jacobi<StreamedRows, StreamedVectors>(rows, vectors, n, plan.pendingLimit)
+                .run(tolerance, progress);
+    rows.saveResident();
+  }
+
+  resizeBigArraySlots(a, slotsA);
+  resizeBigArraySlots(v, slotsV);
+  std::vector<double> column(N);
+  for (int c = 1; c <= n; ++c) {
+    file.read(column.data(), N, static_cast<uint64_t>(c - 1) * N);
+    putColumn(a, 1, c, column);
+  }
+  StreamedVectors(file, n, static_cast<uint64_t>(N) * N, plan.bandRows).copyTo(v);
   return stats;
 }
 
@@ -523,9 +939,13 @@ EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
     storage = chooseEigenStorage(n, fitsInMemory, platform::freeMemory())
                   ? EigenStorage::WorkingCopy
                   : EigenStorage::Paged;
-  const EigenRunStats stats = storage == EigenStorage::WorkingCopy
-                                  ? workingCopyAnalysis(a, v, n, tolerance, progress)
-                                  : pagedAnalysis(a, v, n, tolerance, progress);
+  EigenRunStats stats;
+  if (storage == EigenStorage::WorkingCopy)
+    stats = workingCopyAnalysis(a, v, n, tolerance, progress);
+  else if (a.fileOpen() && v.fileOpen())
+    stats = streamedAnalysis(a, v, n, tolerance, progress);
+  else
+    stats = pagedAnalysis(a, v, n, tolerance, progress);
 
   // Ascending sort with the index, read backwards.
   const std::size_t N = static_cast<std::size_t>(n);

@@ -53,9 +53,13 @@ enum class EigenStorage {
   // A and V are copied into plain memory, rotated there with every touched
   // row contiguous, and copied back: n*n*16 extra bytes, the fast way.
   WorkingCopy,
-  // Rotations go through the paged arrays (column and row runs), so
-  // matrices larger than memory can be analysed; far slower when the
-  // arrays do not fit their budgets.
+  // For arrays paged through work files: the arrays give up their page
+  // slots for the run, as many rows of A as that memory holds stay in
+  // memory and the others, with V, are streamed through a private scratch
+  // file beside the work file in large runs, several pivots to a pass
+  // (about the in-memory time when the files stay in the system's cache;
+  // 8 * n * n extra bytes of disk). Arrays held in memory are rotated
+  // through their pages (column and row runs), slowly.
   Paged,
 };
 
@@ -91,8 +95,8 @@ struct EigenRunStats {
 //
 // Cost: per sweep n(n-1)/2 threshold tests and per rotation O(n) arithmetic
 // on two rows of A and two columns of V; typically 8 to 16 sweeps. The
-// working copy allocates 16 * n * n bytes, 25 * n more and a list of up to
-// 16384 rotations (384 KB).
+// working copy allocates 16 * n * n bytes, 185 * n more and a list of about
+// 16384 rotations (512 KB).
 [[nodiscard]] EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
                                           OrdinationState& state,
                                           const EigenProgress& progress = {},

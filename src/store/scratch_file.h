@@ -1,0 +1,36 @@
+// A private scratch file of reals for work that streams a matrix through
+// memory in large runs (the eigenanalysis of matrices paged to disk). The
+// file has no name another program could open or plant: it is made unnamed
+// (O_TMPFILE) in the given directory, or, where the file system cannot,
+// under an exclusive random name that is removed as soon as it is open. It
+// disappears when closed, also when the program is killed.
+//
+// Reals are stored in the machine's own byte order: the file never outlives
+// the run that wrote it. Positions and counts are in reals. A read or write
+// that fails ends the program with the matrix store's page read or page
+// write error, like a failing work file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zk {
+
+class ScratchFile {
+ public:
+  // Errors: the matrix store's "create" error when no file can be made.
+  explicit ScratchFile(const std::string& directory);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  // out[0..count-1] = reals position .. position+count-1, which must all
+  // have been written before.
+  void read(double* out, std::size_t count, uint64_t position) const;
+  void write(const double* values, std::size_t count, uint64_t position);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace zk
