@@ -1,8 +1,8 @@
 // Agglomerative clustering of random distance matrices: every strategy at
 // n = 1000 and 2000 with the matrix in memory (the triangle held
 // contiguously, as the analysis does when memory allows), and average
-// linkage at n = 2000 with a memory budget (ZELK_MEMORY=16M) that forces
-// the matrix into a work file, where it is clustered in place.
+// linkage at n = 2000 from a work file with budgets from all the triangle
+// needs down to a sixteenth of it (BM_ClusterWorkFile).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -138,9 +138,17 @@ void BM_ClusterOptions(benchmark::State& state) {
 }
 BENCHMARK(BM_ClusterOptions)->Arg(1)->Arg(2)->ArgNames({"option"})->Unit(benchmark::kMillisecond);
 
+// Average linkage at n = 2000 from a work file. Arg 0 is the memory given,
+// in sixteenths of what the triangle needs (16: it fits and is held in
+// memory; 4, 2: a quarter and an eighth, spilled), or 0 for the big array
+// worked in place (the old way), at ZELK_MEMORY=16M.
 void BM_ClusterWorkFile(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  ::setenv("ZELK_MEMORY", "16M", 1);
+  const int n = 2000;
+  const int sixteenths = static_cast<int>(state.range(0));
+  const int64_t triangle = zk::contiguousMatrixBytes(n);
+  const int64_t memory =
+      sixteenths == 0 ? int64_t{16} << 20 : triangle * sixteenths / 16 + int64_t{60} * n + 16;
+  ::setenv("ZELK_MEMORY", std::to_string(memory).c_str(), 1);
   const uint64_t available = platform::freeMemory();
   zk::ClusterMemoryPlan plan;
   zk::BigArrayHandle a = makeArray(n, available, plan);
@@ -149,7 +157,9 @@ void BM_ClusterWorkFile(benchmark::State& state) {
   const auto names = labels(n);
   zk::ClusterOptions o;
   o.strategy = zk::FusionStrategy::UnweightedPairGroup;
-  o.holding = zk::MatrixHolding::Paged;
+  o.memoryBudget = zk::arrayBudget(available, int64_t{60} * n, 1);
+  o.holding = sixteenths == 0 ? zk::MatrixHolding::Paged
+                              : zk::chooseMatrixHolding(n, false, o.memoryBudget);
   uint64_t reads = 0, writes = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -166,14 +176,21 @@ void BM_ClusterWorkFile(benchmark::State& state) {
   state.counters["page_writes"] = static_cast<double>(writes);
   state.counters["slots"] = a->slotCount();
   state.counters["pages"] = a->totalPages();
+  state.SetLabel(o.holding == zk::MatrixHolding::Paged        ? "in place"
+                 : o.holding == zk::MatrixHolding::Contiguous ? "contiguous"
+                                                              : "spilled");
   zk::disposeBigArray(a, false);
   std::remove(workFileName().c_str());
   ::unsetenv("ZELK_MEMORY");
   zk::fitsInMemory = false;
 }
 BENCHMARK(BM_ClusterWorkFile)
-    ->Arg(2000)
-    ->ArgNames({"n"})
+    ->Arg(0)
+    ->Arg(16)
+    ->Arg(4)
+    ->Arg(2)
+    ->Arg(1)
+    ->ArgNames({"sixteenths"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

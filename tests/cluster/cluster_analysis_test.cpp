@@ -90,6 +90,70 @@ TEST_F(ClusterAnalysis, AFullMatrixWithoutLabelsInMemoryAndPagedGivesOneReport) 
   }
 }
 
+// 300 objects (225 pages of 21 x 21, 795600 bytes; the triangle 358800):
+// in memory; from work file 0 with the triangle held in memory (700000);
+// spilled with the triangle too big for the budget (200000, and 60000,
+// where the spill file is rewritten many times). Distances of few values,
+// so ties decide many fusions. One report and one tree file.
+TEST_F(ClusterAnalysis, EveryWayOfHoldingTheMatrixGivesOneReport) {
+  const int n = 300;
+  {
+    std::ofstream out(dir / "GRID.ZKD");
+    out << "* " << n << " DIS Grid of three hundred cells\n";
+    uint32_t state = 12345;
+    std::vector<double> d(static_cast<std::size_t>(n) * n, 0.0);
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        state = state * 1664525u + 1013904223u;
+        const double v = 0.25 * static_cast<double>(1 + (state >> 24) % 40);
+        d[static_cast<std::size_t>(i) * n + j] = v;
+        d[static_cast<std::size_t>(j) * n + i] = v;
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) out << (j ? " " : "") << d[static_cast<std::size_t>(i) * n + j];
+      out << "\n";
+    }
+  }
+  for (const int method : {1, 2, 6}) {
+    std::string firstReport, firstTree;
+    for (const char* memory : {"", "700000", "200000", "60000"}) {
+      SCOPED_TRACE(::testing::Message() << "method " << method << ", memory '" << memory << "'");
+      if (*memory) {
+        ::setenv("ZELK_MEMORY", memory, 1);
+      } else {
+        ::unsetenv("ZELK_MEMORY");
+      }
+      fs::remove(dir / "GRID.OT2");
+      fs::remove(dir / "GRID.KLD");
+      settings().outputDestination = 1;
+      settings().matrixFormat = 5;
+      settings().clusterMethod = static_cast<uint8_t>(method);
+      settings().recomputeDerived();
+      type((dir / "GRID").string() + "\rR\r\r ");
+      run();
+      EXPECT_TRUE(terminal.sawText("ANALYSIS FINISHED"));
+      EXPECT_EQ(terminal.sawText("SETTING UP TEMPORARY FILES..."), *memory != '\0');
+      EXPECT_EQ(workFilesLeft(), 0);
+      // Nothing but the data, the report and the tree file is left behind.
+      int files = 0;
+      for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file();
+      EXPECT_EQ(files, 3);
+      const std::string text = report("GRID.OT2");
+      const std::string tree = readFile(dir / "GRID.KLD");
+      EXPECT_NE(text.find("\n299 "), std::string::npos);  // the last fusion's line
+      if (firstReport.empty()) {
+        firstReport = text;
+        firstTree = tree;
+      } else {
+        EXPECT_EQ(text, firstReport);
+        EXPECT_EQ(tree, firstTree);
+      }
+    }
+  }
+  ::unsetenv("ZELK_MEMORY");
+}
+
 TEST_F(ClusterAnalysis, ConstrainedSimilaritiesInUpperHalfGiveTheirGoldenReport) {
   fixture("DUNES.ZKD");
   settings().outputDestination = 3;  // file and screen
@@ -367,10 +431,13 @@ TEST_F(ClusterAnalysis, MemoryPlan) {
   const ClusterMemoryPlan tight = planClusterMemory(2000, uint64_t{3536} * 9216 + 300000);
   EXPECT_TRUE(tight.fitsInMemory);
   EXPECT_EQ(tight.holding, MatrixHolding::Paged);
+  // Paged: the 16 MB triangle fits the array's budget, so it is held in
+  // memory; at 4M it is spilled.
   const ClusterMemoryPlan paged = planClusterMemory(2000, 16 << 20);
   EXPECT_FALSE(paged.fitsInMemory);
   EXPECT_TRUE(paged.enough);
-  EXPECT_EQ(paged.holding, MatrixHolding::Paged);
+  EXPECT_EQ(paged.holding, MatrixHolding::Contiguous);
+  EXPECT_EQ(planClusterMemory(2000, 4 << 20).holding, MatrixHolding::Spilled);
   const ClusterMemoryPlan small = planClusterMemory(99, 1 << 20);
   EXPECT_EQ(small.geometry.pageSide, 11);
   EXPECT_EQ(small.pages, 100);

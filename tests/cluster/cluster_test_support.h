@@ -267,7 +267,9 @@ struct FastResult {
   zk::ClusterTree tree;
 };
 
-enum class Holding { Contiguous, PagedInMemory, PagedOnDisk };
+// Spilled: a work file, clustered through the spill file with the memory
+// budget fastCluster is given.
+enum class Holding { Contiguous, PagedInMemory, PagedOnDisk, Spilled };
 
 inline const char* holdingName(Holding h) {
   switch (h) {
@@ -277,15 +279,21 @@ inline const char* holdingName(Holding h) {
       return "paged in memory";
     case Holding::PagedOnDisk:
       return "paged through a work file";
+    case Holding::Spilled:
+      return "spilled";
   }
   return "?";
 }
 
 inline FastResult fastCluster(const Matrix& m, const std::vector<std::string>& labels,
-                              zk::ClusterOptions options, Holding holding = Holding::Contiguous) {
-  ArrayHolder holder(m, holding != Holding::PagedOnDisk, 4);
-  options.holding =
-      holding == Holding::Contiguous ? zk::MatrixHolding::Contiguous : zk::MatrixHolding::Paged;
+                              zk::ClusterOptions options, Holding holding = Holding::Contiguous,
+                              int64_t memoryBudget = 0) {
+  const bool onDisk = holding == Holding::PagedOnDisk || holding == Holding::Spilled;
+  ArrayHolder holder(m, !onDisk, 4);
+  options.holding = holding == Holding::Contiguous ? zk::MatrixHolding::Contiguous
+                    : holding == Holding::Spilled  ? zk::MatrixHolding::Spilled
+                                                   : zk::MatrixHolding::Paged;
+  options.memoryBudget = memoryBudget;
   FastResult r;
   r.outcome =
       zk::clusterObjects(holder.array(), m.n, labels, options, r.tree, [&](const zk::Fusion& f) {

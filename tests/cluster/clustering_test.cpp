@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,11 @@ struct Variant {
   const char* name;
 };
 
-void expectSameFusions(const Matrix& m, const ClusterOptions& o, Holding holding) {
+void expectSameFusions(const Matrix& m, const ClusterOptions& o, Holding holding,
+                       int64_t memoryBudget = 0) {
   const auto labels = cluster_test::objectLabels(m.n);
   const auto plain = cluster_test::plainCluster(m, labels, o);
-  const FastResult fast = cluster_test::fastCluster(m, labels, o, holding);
+  const FastResult fast = cluster_test::fastCluster(m, labels, o, holding, memoryBudget);
   ASSERT_EQ(fast.fusions.size(), plain.fusions.size());
   for (std::size_t i = 0; i < plain.fusions.size(); ++i) {
     ASSERT_EQ(fast.fusions[i], plain.fusions[i]) << "fusion " << i + 1;
@@ -117,6 +119,65 @@ TEST(FastClustering, PagedThroughAWorkFileAgreesToo) {
                         Holding::PagedOnDisk);
     }
   }
+}
+
+// Through the spill file with budgets from none at all (every fusion
+// rewrites the file, the triangle only for the last pair) to most of the
+// triangle: the file rewritten when the overlays outgrow their half or half
+// the positions are gone, and the switch to memory at every point of a run.
+TEST(FastClustering, SpilledAgreesWhateverTheBudget) {
+  const uint32_t seed0 = baseSeed() + 9191;
+  std::printf("spilled comparison seed %u\n", seed0);
+  uint32_t seed = seed0;
+  const int n = 70;
+  const int64_t triangle = contiguousMatrixBytes(n);
+  for (int code = 1; code <= kFusionStrategies; ++code) {
+    for (const bool sim : {false, true}) {
+      for (const bool randomize : {false, true}) {
+        ++seed;
+        const bool fewValues = (seed & 1) != 0;
+        const Matrix m = cluster_test::randomMatrix(n, seed, fewValues, sim);
+        const ClusterOptions o =
+            options(static_cast<FusionStrategy>(code), sim, randomize, false, seed * 40503u);
+        for (const int64_t budget :
+             {int64_t{0}, int64_t{8} * n * 3, triangle / 8, triangle / 2, triangle - 1}) {
+          SCOPED_TRACE(testing::Message()
+                       << "strategy " << code << (sim ? " similarities" : " distances")
+                       << (randomize ? ", random order" : ", input order")
+                       << (fewValues ? ", planted ties" : ", continuous") << ", budget " << budget
+                       << ", matrix seed " << seed);
+          expectSameFusions(m, o, Holding::Spilled, budget);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+  // The smallest matrices, wholly through the file.
+  for (const int small : {2, 3, 5}) {
+    const Matrix m =
+        cluster_test::randomMatrix(small, seed0 + static_cast<uint32_t>(small), true, false);
+    SCOPED_TRACE(testing::Message() << "n = " << small);
+    expectSameFusions(m, options(FusionStrategy::UnweightedCentroid, false), Holding::Spilled, 0);
+  }
+  // Constrained runs go through the paged array instead, with the same result.
+  const Matrix m = cluster_test::randomMatrix(60, seed0, true, false);
+  expectSameFusions(m, options(FusionStrategy::UnweightedPairGroup, false, false, true),
+                    Holding::Spilled, 0);
+}
+
+// Values the search never takes (at the mark, not-a-number) stop a spilled
+// run where they stop the others, and a reporter's stop is honoured.
+TEST(FastClustering, SpilledStopsWhereTheOthersStop) {
+  Matrix m = cluster_test::randomMatrix(80, baseSeed() + 31, false, false);
+  for (int j = 2; j <= 80; ++j) {
+    m.set(1, j, 1.0e30);
+    m.set(j, 1, 1.0e30);
+  }
+  m.set(5, 9, std::numeric_limits<double>::quiet_NaN());
+  m.set(9, 5, std::numeric_limits<double>::quiet_NaN());
+  const ClusterOptions o = options(FusionStrategy::FarthestNeighbor, false);
+  expectSameFusions(m, o, Holding::Spilled, 0);
+  expectSameFusions(m, o, Holding::Spilled, contiguousMatrixBytes(80) / 4);
 }
 
 TEST(FastClustering, ShedAbsorbedClustersWithoutChangingAFusion) {
@@ -381,7 +442,9 @@ TEST(Clustering, HoldingChoice) {
   EXPECT_EQ(contiguousMatrixBytes(2000), int64_t{2000} * 1999 / 2 * 8);
   EXPECT_EQ(chooseMatrixHolding(2000, true, int64_t{1} << 30), MatrixHolding::Contiguous);
   EXPECT_EQ(chooseMatrixHolding(2000, true, 1000), MatrixHolding::Paged);
-  EXPECT_EQ(chooseMatrixHolding(2000, false, int64_t{1} << 30), MatrixHolding::Paged);
+  // A paged array: the triangle in memory when it fits the budget, else spilled.
+  EXPECT_EQ(chooseMatrixHolding(2000, false, int64_t{1} << 30), MatrixHolding::Contiguous);
+  EXPECT_EQ(chooseMatrixHolding(2000, false, int64_t{4} << 20), MatrixHolding::Spilled);
 }
 
 }  // namespace

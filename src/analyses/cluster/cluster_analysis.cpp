@@ -117,7 +117,11 @@ ClusterMemoryPlan planClusterMemory(int n, uint64_t available) {
   p.fitsInMemory = p.arrayBytes < free;
   p.need = int64_t{60} * n + 8 * p.pages + 2 * (pageBytes + 12);
   p.enough = p.need <= free;
-  p.holding = chooseMatrixHolding(n, p.fitsInMemory, free - p.need - p.arrayBytes);
+  // In memory the triangle must fit beside the array; paged, it has the
+  // array's budget (the work space's, after the 60 bytes per object).
+  p.holding = chooseMatrixHolding(
+      n, p.fitsInMemory,
+      p.fitsInMemory ? free - p.need - p.arrayBytes : arrayBudget(available, int64_t{60} * n, 1));
   return p;
 }
 
@@ -174,7 +178,18 @@ void runClusterAnalysis() {
     options.randomizeInputOrder = st.randomizeInputOrder;
     options.constrained = st.constrainedClustering;
     if (options.randomizeInputOrder) options.seed = randomSeedFromTime(platform::now());
-    options.holding = analysisRun.inMemory() ? plan.holding : MatrixHolding::Paged;
+    if (analysisRun.inMemory()) {
+      options.holding = plan.holding;
+    } else {
+      options.memoryBudget = analysisRun.budget();
+      options.holding = chooseMatrixHolding(n, false, options.memoryBudget);
+      // Once read, the paged array gives its memory and its disk space back
+      // to the clustering (the spill file goes in the same directory).
+      options.matrixRead = [&analysisRun] {
+        analysisRun.disposeArray(0, false);
+        deleteWorkFiles({0});
+      };
+    }
     ClusterTree tree;
     const int decimals = st.resultsDecimals;
     const ClusterOutcome outcome =

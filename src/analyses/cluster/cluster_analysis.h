@@ -56,8 +56,9 @@ struct ClusterMemoryPlan {
   bool fitsInMemory = false;  // arrayBytes < available
   int64_t need = 0;           // what clustering needs beside the matrix: 60 n + 8 P + 2 (B + 12)
   bool enough = false;        // need <= available
-  // Contiguous when the array is in memory and the triangle fits in what is
-  // left beside it and the need.
+  // Contiguous when the triangle fits in what is left beside the array and
+  // the need (array in memory) or in the array's budget (array paged); else
+  // Paged (array in memory) or Spilled.
   MatrixHolding holding = MatrixHolding::Paged;
 };
 [[nodiscard]] ClusterMemoryPlan planClusterMemory(int n, uint64_t available);

@@ -41,11 +41,30 @@
 // the same formula on the same values, so the levels agree bit for bit.
 // When the matrix may be held in memory (MatrixHolding::Contiguous) it is
 // copied once, in scan order, into a contiguous upper triangle, which sheds
-// the rows and columns of absorbed clusters each time half of them are gone;
-// otherwise the work goes through the paged big array, keeping one half of
-// it and reading a row of the work as a run down a column of the array.
+// the rows and columns of absorbed clusters each time half of them are gone.
+// The copy is made in one pass over the big array, column by column in
+// object order, so a paged array is read once in page order.
 // Cost: n (n - 1) / 2 reals for the triangle; time O(n^2) per fusion at
 // worst, close to O(n^2) for the whole run in practice.
+//
+// When the triangle is larger than the memory budget (MatrixHolding::Spilled)
+// the matrix is copied, again in one pass, into a private spill file beside
+// the work file: row p holds the values of position p with every position,
+// so a cluster's values are one sequential run. A fusion reads rows A and B
+// in whole and keeps the new row A in memory (an overlay, stamped with the
+// fusion's number); the value of a pair is that of the more recently
+// rewritten of its two rows, else the file's, and absorbed clusters read as
+// the mark. Overlays that outgrow the budget are shed into the file: each
+// in place of its row, and all their values once more by position after the
+// rows (a delta), so that a row read later finds its values to them in one
+// short run. After 16 deltas, or when half the positions are absorbed, the
+// file is rewritten in one sequential pass with everything applied and
+// absorbed positions dropped. As soon as the triangle of the clusters left
+// fits in the budget it is built from the file and the run goes on in
+// memory. The values are the same reals moved about, so fusions, ties and
+// levels are those of the other holdings.
+// Constrained clustering, which reads single values here and there, keeps
+// working through the paged big array (MatrixHolding::Paged) instead.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -70,12 +89,14 @@ inline constexpr double kAbsorbedSimilarity = -1.0e30;
 enum class MatrixHolding {
   Contiguous,  // copied into a contiguous triangle in memory (the big array is left unchanged)
   Paged,       // the big array itself, modified in place
+  Spilled,     // a private row file with overlays in memory, then contiguous when it fits
 };
 
 // Bytes the Contiguous holding takes for n objects (the triangle).
 [[nodiscard]] int64_t contiguousMatrixBytes(int n);
-// Contiguous when the big array is held in memory and the triangle also fits
-// in what is left of `memoryLeft` bytes; else Paged.
+// Contiguous when the triangle fits in `memoryLeft` bytes (what is left beside
+// the array when it is in memory, the work space's budget when it is paged);
+// else Paged when the array is in memory, Spilled when it is not.
 [[nodiscard]] MatrixHolding chooseMatrixHolding(int n, bool arrayInMemory, int64_t memoryLeft);
 
 struct ClusterOptions {
@@ -85,6 +106,13 @@ struct ClusterOptions {
   bool constrained = false;          // neighbours in input order only; wins over randomize
   uint32_t seed = 0;                 // the generator's seed (randomSeedFromTime)
   MatrixHolding holding = MatrixHolding::Contiguous;
+  // Spilled: the bytes the run may hold in memory (overlays, then the
+  // triangle). The spill file goes in the directory of the array's work file.
+  int64_t memoryBudget = 0;
+  // Called once the matrix has been read into memory or the spill file
+  // (Contiguous, Spilled), after which the run never looks at it again: the
+  // caller may release it and its work file.
+  std::function<void()> matrixRead;
 };
 
 // One fusion as the fusion table shows it.
@@ -112,7 +140,9 @@ enum class ClusterOutcome {
 // 1; only off-diagonal elements are read). `labels` holds the n object
 // labels in input order. Builds the leaves and one fusion node per fusion in
 // `tree` and hands every fusion to `report`. With MatrixHolding::Paged the
-// matrix is modified in place and is of no use afterwards. n = 1 gives a
+// matrix is modified in place and is of no use afterwards; the other
+// holdings leave it unchanged. Spilled falls back to Paged when the spill
+// file cannot be made (no room, no directory) and for constrained runs. n = 1 gives a
 // single leaf and no fusion; n = 0 an empty tree.
 [[nodiscard]] ClusterOutcome clusterObjects(BigArray& matrix, int n,
                                             std::span<const std::string> labels,
