@@ -19,12 +19,8 @@ awk 'BEGIN { srand(7); print "* 500 2000 Long run";
 printf '* 1 DIS matrix of an earlier run\r\n0.000\r\n' > "$work/BIG.ZKD"
 cp "$work/BIG.ZKD" "$work/earlier.zkd"
 
-# fresh_server: ends this tmux server and takes another name for the next.
-fresh_server() {
-  e2e_cleanup
-  E2E_SESSION="$E2E_SESSION-n"
-  E2E_TMUX=(tmux -L "$E2E_SESSION")
-}
+# fresh_server: ends this tmux server (e2e_start takes another name).
+fresh_server() { e2e_cleanup; }
 
 # run_until_calculating: starts ZELKSHAR, runs D on BIG to "CALCULATING - Column".
 run_until_calculating() {

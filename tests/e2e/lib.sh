@@ -14,6 +14,10 @@ trap e2e_cleanup EXIT
 # e2e_start DIR COMMAND...: runs COMMAND in DIR; when it ends, the pane shows "EXIT=<code>".
 e2e_start() {
   local dir=$1; shift
+  # A server of its own each time: a server just killed may still be going
+  # away under the old name.
+  E2E_SESSION="zk-e2e-$$-$RANDOM"
+  E2E_TMUX=(tmux -L "$E2E_SESSION")
   "${E2E_TMUX[@]}" -f /dev/null new-session -d -s main -x 80 -y 25 -c "$dir" \
     "env LANG=C.UTF-8 TERM=xterm-256color $*; echo EXIT=\$?; sleep 30"
 }
