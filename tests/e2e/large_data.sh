@@ -13,6 +13,12 @@ set -eu
 ZELKSHAR=$1
 . "$(dirname "$0")/lib.sh"
 work=$(cd "$(mktemp -d)" && pwd -P)
+free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
+if [ "${free_kb:-0}" -lt 6000000 ]; then
+  rmdir "$work"
+  echo "large data end-to-end: skipped: under 6 GB free in $(dirname "$work")"
+  exit 77
+fi
 trap 'e2e_cleanup; rm -rf "$work"' EXIT
 E2E_TIMEOUT=900
 
