@@ -399,7 +399,7 @@ class MatrixRun {
   void tiles(const Op& op, const Block& a, const Block& b, bool same) {
     const int rows = static_cast<int>(rowsUsed_.size());
     const size_t panelSize = static_cast<size_t>(rows) * kPanel;
-    const int strip = 2 * platform::threadCount();
+    const int strip = 8 * platform::threadCount();
     std::vector<std::vector<Tile>> sums(static_cast<size_t>(strip));
     for (int p0 = 0; p0 < a.panels; p0 += strip) {
       const int count = std::min(strip, a.panels - p0);
@@ -411,11 +411,32 @@ class MatrixRun {
         const double* jp = a.firstSide.data() + static_cast<size_t>(pj) * panelSize;
         for (int pk = firstK; pk < b.panels; ++pk) {
           const double* kp = b.second() + static_cast<size_t>(pk) * panelSize;
-          panelPairSums(op, jp, kp, rows, row[static_cast<size_t>(pk - firstK)].out);
+          Tile& tile = row[static_cast<size_t>(pk - firstK)];
+          panelPairSums(op, jp, kp, rows, tile.out);
+          finishTile(a, b, pj, pk, tile);
         }
       });
       for (int i = 0; i < count; ++i) store(a, b, same, p0 + i, sums[static_cast<size_t>(i)]);
     }
+  }
+
+  // The values of a tile's pairs (j <= k) from their sums, on the thread that
+  // summed them: out[0] takes the value and out[1] the object to flag as not
+  // computable (0: none), which store() flags in its order.
+  void finishTile(const Block& a, const Block& b, int pj, int pk, Tile& tile) const {
+    const int jFirst = a.first + pj * kPanel;
+    const int jCount = std::min(kPanel, a.count - pj * kPanel);
+    const int kFirst = b.first + pk * kPanel;
+    const int kCount = std::min(kPanel, b.count - pk * kPanel);
+    for (int tj = 0; tj < jCount; ++tj)
+      for (int tk = 0; tk < kCount; ++tk) {
+        const int j = jFirst + tj;
+        const int k = kFirst + tk;
+        if (k < j) continue;
+        int flagged = 0;
+        tile.out[0][tj][tk] = finishValue(tile.out[0][tj][tk], tile.out[1][tj][tk], j, k, flagged);
+        tile.out[1][tj][tk] = flagged;
+      }
   }
 
   void store(const Block& a, const Block& b, bool same, int pj, const std::vector<Tile>& row) {
@@ -432,7 +453,8 @@ class MatrixRun {
           const int j = jFirst + tj;
           const int k = kFirst + tk;
           if (k < j) continue;
-          store_(j, k, finish(out[0][tj][tk], out[1][tj][tk], j, k));
+          if (out[1][tj][tk] != 0) flags_.flag(static_cast<int>(out[1][tj][tk]));
+          store_(j, k, out[0][tj][tk]);
         }
       }
     }
@@ -457,13 +479,14 @@ class MatrixRun {
     }
   }
 
-  double notComputable(int object) {
-    flags_.flag(object);
-    return NotComputable;
-  }
-
-  // The value of pair (j, k) from its sums, as pairCoefficient finishes it.
-  double finish(double s, double t, int j, int k) {
+  // The value of pair (j, k) from its sums, as pairCoefficient finishes it;
+  // a pair that is not computable gives NotComputable and the object to flag
+  // in `flagged`.
+  double finishValue(double s, double t, int j, int k, int& flagged) const {
+    const auto notComputable = [&flagged](int object) {
+      flagged = object;
+      return NotComputable;
+    };
     const auto at = [](int c) { return static_cast<size_t>(c - 1); };
     double value = 0;
     switch (work_.kind) {
