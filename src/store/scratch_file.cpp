@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 #include <type_traits>
 
+#include "core/work_files.h"
 #include "platform/io_result.h"
 #include "store/big_array.h"
 
@@ -20,13 +19,9 @@ int openUnnamed(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
 #endif
-  // A file system without unnamed files: an exclusive random name, gone at once.
-  std::random_device seed;
+  // A file system without unnamed files: a fresh work-file name, gone at once.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/zelk-%d-%08x.scr", static_cast<int>(::getpid()),
-                  static_cast<unsigned>(seed()));
-    const std::string path = directory + name;
+    const std::string path = directory + "/" + newWorkFileName('s');
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::unlink(path.c_str());

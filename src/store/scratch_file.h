@@ -2,7 +2,7 @@
 // memory in large runs (the eigenanalysis of matrices paged to disk). The
 // file has no name another program could open or plant: it is made unnamed
 // (O_TMPFILE) in the given directory, or, where the file system cannot,
-// under an exclusive random name that is removed as soon as it is open. It
+// under a fresh work-file name, made exclusively and removed at once. It
 // disappears when closed, also when the program is killed.
 //
 // Reals are stored in the machine's own byte order: the file never outlives

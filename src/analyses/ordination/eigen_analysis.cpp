@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/parallel.h"
 #include "report/sorting.h"
@@ -756,14 +757,6 @@ StreamPlan planStream(int n, uint64_t budget) {
   return plan;
 }
 
-// The directory of a work file, where its scratch file goes.
-std::string directoryOf(const std::string& fileName) {
-  const std::size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return fileName.substr(0, slash);
-}
-
 // The rotations for arrays paged through work files: the arrays give up
 // their page slots for the run and the rows of A and V go through a scratch
 // file in large runs, with as many rows of A kept in memory as the slots
@@ -771,7 +764,7 @@ std::string directoryOf(const std::string& fileName) {
 EigenRunStats streamedAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
                                const EigenProgress& progress) {
   const std::size_t N = static_cast<std::size_t>(n);
-  ScratchFile file(directoryOf(a.fileName()));
+  ScratchFile file(platform::directoryPart(a.fileName()));
   {
     std::vector<double> column(N);
     for (int c = 1; c <= n; ++c) {
