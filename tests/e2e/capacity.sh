@@ -82,6 +82,5 @@ for f in memory.kld paged.kld; do
   grep -q "COL5000" "$work/$f" || e2e_fail "$f lacks object 5000"
 done
 cmp -s "$work/memory.kld" "$work/paged.kld" || e2e_fail "paged clustering gave another tree"
-leftover=$(find "$work" -maxdepth 1 -name '*.tmp')
-[ -z "$leftover" ] || e2e_fail "work files left behind: $leftover"
+e2e_no_work_files
 echo "capacity end-to-end: passed"

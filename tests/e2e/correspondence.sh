@@ -44,13 +44,8 @@ e2e_wait "COMPUTING SITE SCORES"
 e2e_plot_axes 0  # nor of the site scores
 e2e_wait "ANALYSIS FINISHED"
 
-[ -f "$work/meadow_ca.out" ] || e2e_fail "no report file"
-if ! sed "s|$work|@DIR@|g" "$work/meadow_ca.out" | cmp -s - "$GOLDEN"; then
-  sed "s|$work|@DIR@|g" "$work/meadow_ca.out" | diff - "$GOLDEN" | head -20 >&2
-  e2e_fail "report differs from $GOLDEN"
-fi
-leftover=$(find "$work" -maxdepth 1 -name '*.tmp')
-[ -z "$leftover" ] || e2e_fail "work files left behind: $leftover"
+e2e_expect_report "$work/meadow_ca.out" "$GOLDEN"
+e2e_no_work_files
 
 e2e_keys x
 e2e_wait "Choose analysis desired"

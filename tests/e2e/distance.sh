@@ -74,8 +74,7 @@ if ! cmp -s "$work/PONDS.ZKD" "$GOLDEN_MATRIX"; then
   diff "$work/PONDS.ZKD" "$GOLDEN_MATRIX" | head -20 >&2
   e2e_fail "matrix file differs from $GOLDEN_MATRIX"
 fi
-leftover=$(find "$work" -maxdepth 1 -name '*.tmp')
-[ -z "$leftover" ] || e2e_fail "work files left behind: $leftover"
+e2e_no_work_files
 
 e2e_keys x
 e2e_wait "Choose analysis desired"

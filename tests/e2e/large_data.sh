@@ -69,8 +69,7 @@ e2e_wait "Enter tree description output filename:"
 e2e_keys Enter
 e2e_finish_and_quit
 grep -q "COL20000" "$work/BIG.KLD" || e2e_fail "the tree lacks object 20000"
-leftover=$(find "$work" -maxdepth 1 -name '*.tmp')
-[ -z "$leftover" ] || e2e_fail "work files left behind: $leftover"
+e2e_no_work_files
 
 # Debian's Python, where python3-fastcluster installs (not a user's own).
 PYTHON=/usr/bin/python3

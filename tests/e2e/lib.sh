@@ -138,3 +138,33 @@ e2e_finish_and_quit() {
   e2e_wait "EXIT=0"
   e2e_cleanup
 }
+
+# e2e_expect_report FILE GOLDEN [NOTE]: FILE exists and, with the work
+# directory written as @DIR@, equals GOLDEN; NOTE is added to the failure.
+e2e_expect_report() {
+  [ -f "$1" ] || e2e_fail "no report file"
+  if ! sed "s|$work|@DIR@|g" "$1" | cmp -s - "$2"; then
+    sed "s|$work|@DIR@|g" "$1" | diff - "$2" | head -20 >&2
+    e2e_fail "report differs from $2${3:+ ($3)}"
+  fi
+}
+
+# e2e_no_work_files: no work file is left in the work directory.
+e2e_no_work_files() {
+  local leftover
+  leftover=$(find "$work" -maxdepth 1 -name '*.tmp')
+  [ -z "$leftover" ] || e2e_fail "work files left behind: $leftover"
+}
+
+# e2e_output_to_file: from an analysis's defaults menu, the printout
+# options' output destination set to File, back to the defaults menu.
+e2e_output_to_file() {
+  e2e_keys o
+  e2e_wait "Choose Printout Options"
+  e2e_keys o
+  e2e_wait "S - Screen Only"
+  e2e_keys f
+  e2e_wait "Output Destination             Default: File   "
+  e2e_keys q
+  e2e_wait "R - Run Analysis"
+}

@@ -39,14 +39,7 @@ run_once() {
   e2e_wait "E - Minimum Eigenvalue       Default: Kaiser's Rule"
 
   # Printed output: the destination becomes File.
-  e2e_keys o
-  e2e_wait "Choose Printout Options"
-  e2e_keys o
-  e2e_wait "S - Screen Only"
-  e2e_keys f
-  e2e_wait "Output Destination             Default: File   "
-  e2e_keys q
-  e2e_wait "R - Run Analysis"
+  e2e_output_to_file
 
   e2e_keys r
   e2e_wait "Enter output filename:"
@@ -62,14 +55,9 @@ run_once() {
   e2e_plot_axes 0  # no scatterplots of the loadings
   e2e_plot_axes 0  # nor of the scores (scatterplots.sh draws them)
   e2e_wait "ANALYSIS FINISHED"
-  leftover=$(find "$work" -maxdepth 1 -name '*.tmp')
-  [ -z "$leftover" ] || e2e_fail "work files left behind: $leftover"
+  e2e_no_work_files
 
-  [ -f "$work/BOG.OUT" ] || e2e_fail "no report file"
-  if ! sed "s|$work|@DIR@|g" "$work/BOG.OUT" | cmp -s - "$GOLDEN"; then
-    sed "s|$work|@DIR@|g" "$work/BOG.OUT" | diff - "$GOLDEN" | head -20 >&2
-    e2e_fail "report differs from $GOLDEN (ZELK_MEMORY=${memory:-unset})"
-  fi
+  e2e_expect_report "$work/BOG.OUT" "$GOLDEN" "ZELK_MEMORY=${memory:-unset}"
 
   e2e_keys x
   e2e_wait "Choose analysis desired"

@@ -54,13 +54,8 @@ e2e_plot_axes 0  # no scatterplots: the report is the golden one
 e2e_wait "ANALYSIS FINISHED"
 e2e_screen | grep -qF "SCALING EIGENVECTORS" || e2e_fail "no scaling status"
 
-[ -f "$work/ponds_pco.out" ] || e2e_fail "no report file"
-if ! sed "s|$work|@DIR@|g" "$work/ponds_pco.out" | cmp -s - "$GOLDEN"; then
-  sed "s|$work|@DIR@|g" "$work/ponds_pco.out" | diff - "$GOLDEN" | head -20 >&2
-  e2e_fail "report differs from $GOLDEN"
-fi
-leftover=$(find "$work" -maxdepth 1 -name '*.tmp')
-[ -z "$leftover" ] || e2e_fail "work files left behind: $leftover"
+e2e_expect_report "$work/ponds_pco.out" "$GOLDEN"
+e2e_no_work_files
 
 e2e_keys x
 e2e_wait "Choose analysis desired"

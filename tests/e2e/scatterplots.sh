@@ -60,11 +60,7 @@ start_analysis "$ZELKSHAR"
 e2e_plot_axes 3  # loadings: (1,2), (1,3), (2,3)
 e2e_plot_axes 2  # scores: (1,2)
 e2e_wait "ANALYSIS FINISHED"
-[ -f "$work/BOG.OUT" ] || e2e_fail "no report file"
-if ! sed "s|$work|@DIR@|g" "$work/BOG.OUT" | cmp -s - "$GOLDEN"; then
-  sed "s|$work|@DIR@|g" "$work/BOG.OUT" | diff - "$GOLDEN" | head -20 >&2
-  e2e_fail "report differs from $GOLDEN"
-fi
+e2e_expect_report "$work/BOG.OUT" "$GOLDEN"
 ls "$work" | grep -qE '\.(png|svg)$' && e2e_fail "text plots wrote pictures"
 end_program
 echo "scatterplots end-to-end: text plots passed"

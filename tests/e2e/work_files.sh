@@ -40,14 +40,7 @@ e2e_wait "Enter name of input data file (? for directory):"
 e2e_type "MEADOW"
 e2e_keys Enter
 e2e_wait "R - Run Analysis"
-e2e_keys o
-e2e_wait "Choose Printout Options"
-e2e_keys o
-e2e_wait "S - Screen Only"
-e2e_keys f
-e2e_wait "Output Destination             Default: File   "
-e2e_keys q
-e2e_wait "R - Run Analysis"
+e2e_output_to_file
 e2e_keys r
 e2e_wait "Enter output filename:"
 e2e_escape
