@@ -40,6 +40,21 @@ ScratchFile::ScratchFile(const std::string& directory)
     reportBigArrayError(BigArrayError::CreateFailed, platform::ioResultFromErrno(errno), nullptr);
 }
 
+std::unique_ptr<ScratchFile> ScratchFile::tryOpen(const std::string& directory) {
+  const int fd = openUnnamed(directory.empty() ? std::string(".") : directory);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<ScratchFile>(new ScratchFile(fd));
+}
+
+bool ScratchFile::reserve(uint64_t position, uint64_t count) {
+  return ::posix_fallocate(fd_, static_cast<off_t>(position * sizeof(double)),
+                           static_cast<off_t>(count * sizeof(double))) == 0;
+}
+
+bool ScratchFile::truncate(uint64_t count) {
+  return ::ftruncate(fd_, static_cast<off_t>(count * sizeof(double))) == 0;
+}
+
 ScratchFile::~ScratchFile() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zk {
@@ -20,16 +21,24 @@ class ScratchFile {
  public:
   // Errors: the matrix store's "create" error when no file can be made.
   explicit ScratchFile(const std::string& directory);
+  // The same without the error: nullptr when no file can be made.
+  [[nodiscard]] static std::unique_ptr<ScratchFile> tryOpen(const std::string& directory);
   ~ScratchFile();
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
   // out[0..count-1] = reals position .. position+count-1, which must all
-  // have been written before.
+  // have been written (or reserved) before.
   void read(double* out, std::size_t count, uint64_t position) const;
   void write(const double* values, std::size_t count, uint64_t position);
+  // Disk room for reals position .. position+count-1 taken now, so that
+  // writing there cannot run out of it; false when the disk has not got it.
+  [[nodiscard]] bool reserve(uint64_t position, uint64_t count);
+  // The file cut to its first `count` reals; false when that fails.
+  bool truncate(uint64_t count);
 
  private:
+  explicit ScratchFile(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
 

@@ -1,10 +1,6 @@
 #include "analyses/cluster/clustering.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <numeric>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "analyses/cluster/random_order.h"
+#include "store/scratch_file.h"
 
 namespace zk {
 
@@ -404,11 +401,11 @@ class SpillStore {
   static std::unique_ptr<SpillStore> create(BigArray& matrix, int n, std::span<const int> order,
                                             bool halve, double mark, int64_t overlayBudget,
                                             const std::string& directory) {
-    const int fd = openPrivateFile(directory);
-    if (fd < 0) return nullptr;
-    std::unique_ptr<SpillStore> store(new SpillStore(fd, n, mark, overlayBudget));
+    std::unique_ptr<ScratchFile> file = ScratchFile::tryOpen(directory);
+    if (!file) return nullptr;
     const int64_t bytes = int64_t{n} * n * kRealSize;
-    if (::posix_fallocate(fd, 0, bytes) != 0) return nullptr;
+    if (!file->reserve(0, static_cast<uint64_t>(n) * static_cast<uint64_t>(n))) return nullptr;
+    std::unique_ptr<SpillStore> store(new SpillStore(std::move(file), n, mark, overlayBudget));
     store->fileBytes_ = bytes;
     std::vector<int> position(static_cast<size_t>(n));
     for (int p = 0; p < n; ++p)
@@ -437,9 +434,6 @@ class SpillStore {
     return store;
   }
 
-  ~SpillStore() {
-    if (fd_ >= 0) ::close(fd_);
-  }
   SpillStore(const SpillStore&) = delete;
   SpillStore& operator=(const SpillStore&) = delete;
 
@@ -539,7 +533,8 @@ class SpillStore {
     // The room given back once it halves (truncating is slow on some file
     // systems); a file that keeps its length is harmless.
     const int64_t bytes = int64_t{m} * m * kRealSize;
-    if (bytes * 2 <= fileBytes_ && ::ftruncate(fd_, bytes) == 0) fileBytes_ = bytes;
+    if (bytes * 2 <= fileBytes_ && file_->truncate(static_cast<uint64_t>(bytes) / kRealSize))
+      fileBytes_ = bytes;
     overlays_.clear();
     overlayOf_.assign(static_cast<size_t>(m), -1);
     absorbed_.clear();
@@ -565,7 +560,9 @@ class SpillStore {
     delta.at = deltaEnd_;
     const int64_t end = delta.at + int64_t{width_} * k;
     if (end * kRealSize > fileBytes_) {
-      if (::posix_fallocate(fd_, fileBytes_, end * kRealSize - fileBytes_) != 0) return false;
+      if (!file_->reserve(static_cast<uint64_t>(fileBytes_) / kRealSize,
+                          static_cast<uint64_t>(end - fileBytes_ / kRealSize)))
+        return false;
       fileBytes_ = end * kRealSize;
     }
     for (const Overlay& o : overlays_) {
@@ -601,8 +598,7 @@ class SpillStore {
     overlays_ = {};
     overlayOf_ = {};
     overlayBytes_ = 0;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.reset();
   }
 
  private:
@@ -623,8 +619,8 @@ class SpillStore {
     std::vector<double> values;  // element (position, q) for every q
   };
 
-  SpillStore(int fd, int n, double mark, int64_t overlayBudget)
-      : fd_(fd),
+  SpillStore(std::unique_ptr<ScratchFile> file, int n, double mark, int64_t overlayBudget)
+      : file_(std::move(file)),
         width_(n),
         mark_(mark),
         overlayBudget_(overlayBudget),
@@ -634,19 +630,6 @@ class SpillStore {
         rowA_(static_cast<size_t>(n)),
         rowB_(static_cast<size_t>(n)),
         scratch_(static_cast<size_t>(n)) {}
-
-  // An unnamed file where the file system allows it, else a named one
-  // removed at once: either way nothing is left behind.
-  static int openPrivateFile(const std::string& directory) {
-#ifdef O_TMPFILE
-    const int unnamed = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (unnamed >= 0) return unnamed;
-#endif
-    std::string name = directory + "/zkspillXXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) ::unlink(name.c_str());
-    return fd;
-  }
 
   void dropOverlay(int p) {
     const int o = overlayOf_[static_cast<size_t>(p)];
@@ -696,34 +679,13 @@ class SpillStore {
   }
 
   void read(double* to, int count, int64_t at) {
-    auto* bytes = reinterpret_cast<char*>(to);
-    size_t left = static_cast<size_t>(count) * sizeof(double);
-    off_t offset = static_cast<off_t>(at * kRealSize);
-    while (left > 0) {
-      const ssize_t got = ::pread(fd_, bytes, left, offset);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) reportBigArrayError(BigArrayError::PageRead, got < 0 ? errno : 0, nullptr);
-      bytes += got;
-      left -= static_cast<size_t>(got);
-      offset += got;
-    }
+    file_->read(to, static_cast<size_t>(count), static_cast<uint64_t>(at));
   }
-
   void write(const double* from, int count, int64_t at) {
-    const auto* bytes = reinterpret_cast<const char*>(from);
-    size_t left = static_cast<size_t>(count) * sizeof(double);
-    off_t offset = static_cast<off_t>(at * kRealSize);
-    while (left > 0) {
-      const ssize_t put = ::pwrite(fd_, bytes, left, offset);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) reportBigArrayError(BigArrayError::PageWrite, put < 0 ? errno : 0, nullptr);
-      bytes += put;
-      left -= static_cast<size_t>(put);
-      offset += put;
-    }
+    file_->write(from, static_cast<size_t>(count), static_cast<uint64_t>(at));
   }
 
-  int fd_;
+  std::unique_ptr<ScratchFile> file_;
   int width_;  // positions in the file
   int64_t fileBytes_ = 0;
   double mark_;

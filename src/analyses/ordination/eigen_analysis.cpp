@@ -550,12 +550,12 @@ class StreamedRows {
 
   double* row(int r) {
     if (r < K_) return resident_.data() + static_cast<std::size_t>(r) * N_;
-    if (r >= firstPivot_ && r < firstPivot_ + pivots_n_)
+    if (r >= firstPivot_ && r < firstPivot_ + pivotCount_)
       return pivots_.data() + static_cast<std::size_t>(r - firstPivot_) * N_;
     return window_.data() + static_cast<std::size_t>(r - windowFrom_) * N_;
   }
   bool held(int r) const {
-    return r < K_ || (r >= firstPivot_ && r < firstPivot_ + pivots_n_) ||
+    return r < K_ || (r >= firstPivot_ && r < firstPivot_ + pivotCount_) ||
            (r >= windowFrom_ && r < windowTo_);
   }
   double get(int r, int c) {
@@ -573,7 +573,7 @@ class StreamedRows {
 
   void beginBatch(int firstPivot, int pivots) {
     firstPivot_ = firstPivot;
-    pivots_n_ = pivots;
+    pivotCount_ = pivots;
     for (int j = 0; j < pivots; ++j) {
       const int r = firstPivot + j;
       if (r >= K_) file_.read(row(r), N_, position(r, 0));
@@ -593,11 +593,11 @@ class StreamedRows {
     saveWindow();
     // The pivot rows last: the window's stale copies of them went to the
     // file before.
-    for (int j = 0; j < pivots_n_; ++j) {
+    for (int j = 0; j < pivotCount_; ++j) {
       const int r = firstPivot_ + j;
       if (r >= K_) file_.write(row(r), N_, position(r, 0));
     }
-    firstPivot_ = pivots_n_ = 0;
+    firstPivot_ = pivotCount_ = 0;
   }
 
   // Every touched element {x, y}, x < y, moves from a(y, x) to a(x, y): rows
@@ -651,7 +651,7 @@ class StreamedRows {
   int K_;  // resident rows
   int W_;  // rows of the window
   std::vector<double> resident_, pivots_, window_, piece_;
-  int firstPivot_ = 0, pivots_n_ = 0, passEnd_ = 0;
+  int firstPivot_ = 0, pivotCount_ = 0, passEnd_ = 0;
   int windowFrom_ = 0, windowTo_ = 0;  // rows in the window
 };
 
