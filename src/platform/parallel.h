@@ -19,4 +19,15 @@ void setThreadCount(int count);
 // returns when all are done. One thread (or count < 2) runs them in order here.
 void parallelFor(int count, const std::function<void(int)>& body);
 
+// Calls work(i) for i = 0 .. count - 1, each index wholly on one thread,
+// taken in increasing order by whichever thread is free, and finish(i) on
+// this thread in increasing order as soon as work(i) is done, so that the
+// results of earlier indices are handed on while later ones are computed.
+// An index is taken only while it is below the first unfinished one plus
+// `window`, so a caller that keeps the results of index i in slot
+// i mod window never has two of them in one slot. One thread runs
+// work(i), finish(i) in turn.
+void orderedParallelFor(int count, int window, const std::function<void(int)>& work,
+                        const std::function<void(int)>& finish);
+
 }  // namespace platform

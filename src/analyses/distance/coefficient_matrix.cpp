@@ -392,32 +392,31 @@ class MatrixRun {
     double out[2][kPanel][kPanel] = {};
   };
 
-  // The sums of a strip of panel rows are computed side by side, each panel
-  // row wholly by one thread and each tile summed as on a single thread; the
-  // values are then finished and stored here, in order, on this thread.
+  // The panel rows are summed side by side, each wholly by one thread and
+  // each tile summed as on a single thread, and finished there; this thread
+  // stores the values of each row, in order, while later rows are summed.
   template <class Op>
   void tiles(const Op& op, const Block& a, const Block& b, bool same) {
     const int rows = static_cast<int>(rowsUsed_.size());
     const size_t panelSize = static_cast<size_t>(rows) * kPanel;
-    const int strip = 8 * platform::threadCount();
-    std::vector<std::vector<Tile>> sums(static_cast<size_t>(strip));
-    for (int p0 = 0; p0 < a.panels; p0 += strip) {
-      const int count = std::min(strip, a.panels - p0);
-      platform::parallelFor(count, [&](int i) {
-        const int pj = p0 + i;
-        const int firstK = same ? pj : 0;
-        std::vector<Tile>& row = sums[static_cast<size_t>(i)];
-        row.assign(static_cast<size_t>(b.panels - firstK), Tile{});
-        const double* jp = a.firstSide.data() + static_cast<size_t>(pj) * panelSize;
-        for (int pk = firstK; pk < b.panels; ++pk) {
-          const double* kp = b.second() + static_cast<size_t>(pk) * panelSize;
-          Tile& tile = row[static_cast<size_t>(pk - firstK)];
-          panelPairSums(op, jp, kp, rows, tile.out);
-          finishTile(a, b, pj, pk, tile);
-        }
-      });
-      for (int i = 0; i < count; ++i) store(a, b, same, p0 + i, sums[static_cast<size_t>(i)]);
-    }
+    // Rows summed ahead of the one being stored, each in its own slot.
+    const int window = 8 * platform::threadCount();
+    std::vector<std::vector<Tile>> sums(static_cast<size_t>(window));
+    platform::orderedParallelFor(
+        a.panels, window,
+        [&](int pj) {
+          const int firstK = same ? pj : 0;
+          std::vector<Tile>& row = sums[static_cast<size_t>(pj % window)];
+          row.assign(static_cast<size_t>(b.panels - firstK), Tile{});
+          const double* jp = a.firstSide.data() + static_cast<size_t>(pj) * panelSize;
+          for (int pk = firstK; pk < b.panels; ++pk) {
+            const double* kp = b.second() + static_cast<size_t>(pk) * panelSize;
+            Tile& tile = row[static_cast<size_t>(pk - firstK)];
+            panelPairSums(op, jp, kp, rows, tile.out);
+            finishTile(a, b, pj, pk, tile);
+          }
+        },
+        [&](int pj) { store(a, b, same, pj, sums[static_cast<size_t>(pj % window)]); });
   }
 
   // The values of a tile's pairs (j <= k) from their sums, on the thread that
