@@ -316,6 +316,24 @@ void BM_BigArray_ColumnVisits(benchmark::State& state) {
 }
 BENCHMARK(BM_BigArray_ColumnVisits);
 
+// A data array of 1,000,000 rows and 50 columns (142,860 pages) made in
+// memory and filled row by row: every page is taken into a slot once.
+void BM_BigArray_FillLargeInMemory(benchmark::State& state) {
+  constexpr int kRows = 1000000, kColumns = 50;
+  for (auto _ : state) {
+    zk::fitsInMemory = true;
+    zk::BigArrayHandle a;
+    zk::createBigArray(a, workFileName(), kSide, kSide, kRows / kSide + 1, kColumns / kSide + 1,
+                       zk::kRealSize, int64_t{1} << 40);
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= kColumns; ++c) zk::putElement(*a, r, c, valueOf(r, c));
+    benchmark::DoNotOptimize(zk::getElement(*a, kRows, kColumns));
+    dispose(a);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kRows} * kColumns);
+}
+BENCHMARK(BM_BigArray_FillLargeInMemory)->Unit(benchmark::kMillisecond);
+
 // ---- Big array paged through a work file, a quarter of the pages resident ----
 
 void BM_BigArray_PagedRowSweep(benchmark::State& state) {

@@ -162,6 +162,7 @@ struct BigArrayAccess {
     a.positions_.reset();
     a.headerBuffer_.reset();
     a.slotCount_ = 0;
+    a.usedSlots_ = 0;
     forgetCurrentPage(a);
   }
 
@@ -245,6 +246,7 @@ struct BigArrayAccess {
       slot.pageRow = slot.pageCol = slot.stamp = 0;
       slot.inUse = slot.dirty = false;
     }
+    a.usedSlots_ = 0;
   }
 
   static std::size_t headerAndIndexBytes(const BigArray& a) {
@@ -524,19 +526,18 @@ void BigArray::enterPageSlowly(uint32_t pageRow, uint32_t pageCol) {
 
 uint32_t BigArray::pageFault(uint32_t pageRow, uint32_t pageCol) {
   // The first free slot, else the least recently used (the first of equals).
+  // The free ones follow those in use, so only a full array searches.
   uint32_t chosen = 0;
-  bool evict = true;
-  uint16_t oldest = UINT16_MAX;
-  for (int s = 0; s < slotCount_; ++s) {
-    const Slot& slot = slots_[s];
-    if (!slot.inUse) {
-      chosen = static_cast<uint32_t>(s);
-      evict = false;
-      break;
-    }
-    if (slot.stamp < oldest) {
-      oldest = slot.stamp;
-      chosen = static_cast<uint32_t>(s);
+  const bool evict = usedSlots_ >= slotCount_;
+  if (!evict) {
+    chosen = static_cast<uint32_t>(usedSlots_++);
+  } else {
+    uint16_t oldest = UINT16_MAX;
+    for (int s = 0; s < slotCount_; ++s) {
+      if (slots_[s].stamp < oldest) {
+        oldest = slots_[s].stamp;
+        chosen = static_cast<uint32_t>(s);
+      }
     }
   }
   Slot& slot = slots_[chosen];

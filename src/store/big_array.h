@@ -279,6 +279,9 @@ class BigArray {
   std::unique_ptr<Slot[]> slots_;
 
   int slotCount_ = 0;
+  // Slots are taken in order and only given up all together (reset), so
+  // those in use are always slots 0 .. usedSlots_ - 1.
+  int usedSlots_ = 0;
   int totalPages_ = 0;
   int pageBytes_ = 0;
   int elementSize_ = kRealSize;
