@@ -344,6 +344,11 @@ DefaultsChoice runAnalyticalDefaults(AnalyticalDefaults& d, Report& report,
     if (++batchAnswers().defaultsReached == 1) {
       if (batchAnswers().chooseOptions) batchAnswers().chooseOptions();
       settings().recomputeDerived();
+      if (d.beforeRun && !d.beforeRun()) {
+        closeInputFile();
+        if (d.onQuit) d.onQuit();
+        return DefaultsChoice::Quit;
+      }
       if (!d.runOpensReport || openReportFor(report, facts) == ReportOpening::Opened)
         return DefaultsChoice::Run;
     }
@@ -363,7 +368,7 @@ DefaultsChoice runAnalyticalDefaults(AnalyticalDefaults& d, Report& report,
     const int r = selectMenu(m, false);
     if (r == 0 || r == quit || r == runItem) popWindow(m.top - 1);
 
-    if (r == 0 || r == quit) {
+    if (r == 0 || r == quit || (r == runItem && d.beforeRun && !d.beforeRun())) {
       closeInputFile();
       if (d.onQuit) d.onQuit();
       return DefaultsChoice::Quit;

@@ -120,6 +120,10 @@ struct AnalyticalDefaults {
   // Extra work for a quit (after the input file was closed), e.g. restoring
   // settings the analysis changed for its run.
   std::function<void()> onQuit;
+  // What the analysis checks when Run is chosen, before the report opens,
+  // showing its own message when the run cannot go on; false ends the
+  // analysis (as Quit does) with no report file made.
+  std::function<bool()> beforeRun;
   Menu menu;  // built by the loop; menu.selected is the remembered item
 };
 

@@ -334,15 +334,16 @@ bool budgetsBuyTwoSlots(int analysis, const PageGeometry& g, const WorkSpacePara
 }
 
 CapacityCheck checkCapacity(int analysis, int rows, int columns, int objects, uint64_t freeMemory,
-                            std::optional<uint64_t> freeDisk) {
+                            std::optional<uint64_t> freeDisk, std::optional<bool> orientation) {
   CapacityCheck result;
   result.fits = false;
   result.need = INT64_MAX;
   for (bool transpose : {false, true}) {
+    if (orientation && transpose != *orientation) continue;
     const PageGeometry g = pageGeometryFor(analysis, rows, columns, transpose);
     const StoreLimitCheck limits = checkStoreLimits(analysis, g);
     if (!limits.fits) {
-      if (!transpose) result.limits = limits;
+      if (!transpose || orientation) result.limits = limits;
       continue;
     }
     const WorkSpaceParameters p = workSpaceParameters(analysis, g, objects);

@@ -162,7 +162,8 @@ void setUpWorkSpace(int64_t pagesCounted, int pageBytes, int64_t squarePages, in
 
 // Whether the work space of `analysis` on `rows` x `columns` data (objects:
 // cluster analysis) can be had at all: within the store's limits in one
-// orientation or the other, and then in memory, or on a disk of `freeDisk`
+// orientation or the other (only in `transpose` when it is given: the one
+// chosen), and then in memory, or on a disk of `freeDisk`
 // bytes (nothing: not known, taken as enough). Memory for the store's own
 // pages and tables is left to prepareWorkSpace (and cluster analysis's own
 // check), which say so in their words. `need` is what the smaller of the two
@@ -173,7 +174,8 @@ struct CapacityCheck {
   int64_t need = 0;
 };
 [[nodiscard]] CapacityCheck checkCapacity(int analysis, int rows, int columns, int objects,
-                                          uint64_t freeMemory, std::optional<uint64_t> freeDisk);
+                                          uint64_t freeMemory, std::optional<uint64_t> freeDisk,
+                                          std::optional<bool> transpose = std::nullopt);
 // The free space of the work directory through the installed probe.
 [[nodiscard]] std::optional<uint64_t> workLocationFreeSpace();
 

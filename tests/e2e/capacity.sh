@@ -4,7 +4,8 @@
 # main-menu E clusters it, once with the matrix in memory and once paged
 # through work files (ZELK_MEMORY=64M): both tree files are the same. Then a
 # header asking for a million rows and a million columns is refused with a
-# message before any output file is made, and the main menu comes back.
+# message before any output file is made, and the main menu comes back; so is
+# a million rows transposed at Run, with the work-space message.
 set -eu
 ZELKSHAR=$1
 . "$(dirname "$0")/lib.sh"
@@ -14,6 +15,9 @@ E2E_TIMEOUT=120
 
 e2e_wide_table "$work/WIDE.ZKS" 5000 11 "Five thousand sites"
 printf '* 1000000 1000000 Absurd\n1 2 3\n' > "$work/HUGE.ZKS"
+# A million rows of three columns: distances between the three columns fit,
+# between a million rows (transposed) they need terabytes.
+printf '* 1000000 3 Tall\n1 2 3\n' > "$work/TALL.ZKS"
 
 # run_cluster MEMORY NAME: main-menu E on WIDE.ZKD with ZELK_MEMORY=MEMORY
 # (empty: the machine's), the report written to NAME.ot2 and the tree
@@ -69,6 +73,22 @@ e2e_wait "Press any key to continue..."
 e2e_keys x
 e2e_wait "Choose analysis desired"
 [ ! -e "$work/HUGE.OUT" ] || e2e_fail "a report was made for the refused header"
+
+# A header that fits as read but not transposed, as chosen in the menu: the
+# work-space message at Run, before the report file is asked for or made.
+e2e_keys d
+e2e_wait "Enter name of input data file (? for directory):"
+e2e_type "TALL"
+e2e_keys Enter
+e2e_wait "T - Transpose Data           Default: No"
+e2e_keys t
+e2e_wait "T - Transpose Data           Default: Yes"
+e2e_keys r
+e2e_wait "Problem too big for available disk space."
+e2e_wait "Press any key to continue..."
+e2e_keys x
+e2e_wait "Choose analysis desired"
+[ ! -e "$work/TALL.OUT" ] || e2e_fail "a report was made for the refused work space"
 e2e_keys q
 e2e_wait "EXIT=0"
 e2e_cleanup

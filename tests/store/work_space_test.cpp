@@ -532,6 +532,12 @@ TEST(Capacity, MemoryOrDiskMustHoldTheMatrices) {
   EXPECT_FALSE(table.limits.fits);
   // Too little memory for even the store's two pages is for the set-up to say.
   EXPECT_TRUE(checkCapacity(analysis::Cluster, 5000, 5000, 5000, 300000, 1ull << 40).fits);
+  // Distances between the three columns of a million rows fit; between the
+  // million rows (transposed) they do not. Either will do until the
+  // orientation is chosen.
+  EXPECT_TRUE(checkCapacity(analysis::Distances, 1000000, 3, 0, gigabyte, 1ull << 40).fits);
+  EXPECT_TRUE(checkCapacity(analysis::Distances, 1000000, 3, 0, gigabyte, 1ull << 40, false).fits);
+  EXPECT_FALSE(checkCapacity(analysis::Distances, 1000000, 3, 0, gigabyte, 1ull << 40, true).fits);
 }
 
 TEST_F(WorkSpaceScreen, AMatrixTooBigForMemoryAndDiskIsRefused) {

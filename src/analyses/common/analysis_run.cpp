@@ -5,6 +5,7 @@
 #include "core/work_files.h"
 #include "data/data_reader.h"
 #include "data/transform_data.h"
+#include "platform/memory.h"
 #include "platform/screen.h"
 #include "report/report_header.h"
 #include "report/table_printer.h"
@@ -37,11 +38,28 @@ bool AnalysisRun::openInput() {
 
 bool AnalysisRun::chooseOptions(AnalyticalDefaults& defaults) {
   defaults.menu.selected = 1;  // each run opens the menu on its first item
-  if (runAnalyticalDefaults(defaults, report_, facts()) == DefaultsChoice::Run &&
-      runState().proceed)
-    return true;
+  defaults.beforeRun = [this] { return workSpaceFits(); };
+  const DefaultsChoice choice = runAnalyticalDefaults(defaults, report_, facts());
+  defaults.beforeRun = nullptr;  // the menu outlives this run
+  if (choice == DefaultsChoice::Run && runState().proceed) return true;
   abandon();
   return false;
+}
+
+bool AnalysisRun::workSpaceFits() {
+  // Matrix files hold their objects both ways.
+  const bool matrix =
+      analysisCode_ == analysis::PrincipalCoordinates || analysisCode_ == analysis::Cluster;
+  const int rows = matrix ? data_.objects : data_.rows;
+  const int columns = matrix ? data_.objects : data_.columns;
+  if (checkCapacity(analysisCode_, rows, columns, data_.objects, platform::largestFreeBlock(),
+                    workLocationFreeSpace(), settings().transposeData)
+          .fits)
+    return true;
+  // The set-up itself tells why, in its words, and gives up before making
+  // anything.
+  (void)zk::prepareWorkSpace(analysisCode_, rows, columns, data_.objects);
+  return runState().proceed;
 }
 
 std::string AnalysisRun::defaultOutputName(const std::string& extension) const {

@@ -61,6 +61,9 @@ class AnalysisRun {
   // The analysis's "Analytical Defaults" menu until Run, which opens the
   // report. The menu opens on its first item. False (Quit, Esc, proceed
   // cleared): the input file is closed and the run is over.
+  // Run first checks the work space of the orientation chosen
+  // (workSpaceFits), so that data that cannot be held end the run with the
+  // work-space message before the report file is made.
   [[nodiscard]] bool chooseOptions(AnalyticalDefaults& defaults);
 
   // The default name of an extra output file: the input file's name up to the
@@ -80,6 +83,11 @@ class AnalysisRun {
   // The work space for `rows` x `columns` data (as in the file) of this
   // analysis. False: the user was told, the run abandoned.
   [[nodiscard]] bool prepareWorkSpace(int rows, int columns, int objects = 0);
+  // Whether the data as read (a matrix file's objects both ways), in the
+  // orientation the settings now choose, fit the memory and the work
+  // location's disk; when not, the work-space set-up's message is shown and
+  // `proceed` cleared. Nothing is made either way.
+  [[nodiscard]] bool workSpaceFits();
   [[nodiscard]] const WorkSpace& workSpace() const { return space_; }
   [[nodiscard]] const PageGeometry& geometry() const { return space_.geometry; }
   // True when every array lives in memory (no work files).
