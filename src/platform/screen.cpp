@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -9,7 +11,14 @@
 namespace platform {
 
 namespace {
+// The coarse clock (a few milliseconds' resolution) is plenty for spacing
+// refreshes 40 ms apart and costs far less: every write asks for it.
 long long nowMs() {
+  timespec t{};
+#ifdef CLOCK_MONOTONIC_COARSE
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) == 0)
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+#endif
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -27,6 +36,8 @@ void Screen::reset() {
   bg_ = 0;
   blink_ = false;
   cells_.fill(Cell{});
+  for (int r = 0; r < kScreenRows; ++r)
+    rowAt_[static_cast<std::size_t>(r)] = static_cast<uint8_t>(r);
   win_ = TextWindow{};
   curX_ = curY_ = 1;
   shape_ = CursorShape::Underline;
@@ -68,8 +79,14 @@ void Screen::gotoXY(int col, int row) {
 
 void Screen::scrollWindowUp(int fromRow) {
   // Rows fromRow..bottom (screen coordinates) of the window move up by one.
-  for (int r = fromRow; r < win_.bottom; ++r)
-    for (int c = win_.left; c <= win_.right; ++c) cellRef(c, r) = cell(c, r + 1);
+  if (win_.left == 1 && win_.right == kScreenColumns) {
+    // Whole rows: the top one's storage comes round as the new bottom row.
+    const auto first = rowAt_.begin() + (fromRow - 1);
+    std::rotate(first, first + 1, rowAt_.begin() + win_.bottom);
+  } else {
+    for (int r = fromRow; r < win_.bottom; ++r)
+      for (int c = win_.left; c <= win_.right; ++c) cellRef(c, r) = cell(c, r + 1);
+  }
   for (int c = win_.left; c <= win_.right; ++c) cellRef(c, win_.bottom) = blank();
 }
 

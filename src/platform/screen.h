@@ -4,6 +4,7 @@
 // All screen output of ZELKSHAR goes through the one Screen (see screen()).
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -89,8 +90,8 @@ class Screen {
   // no wrap, no scroll, cursor and window untouched; current attributes.
   void writeAt(int col, int row, std::string_view text);
 
-  const Cell& cell(int col, int row) const { return cells_[(row - 1) * kScreenColumns + col - 1]; }
-  Cell& cellRef(int col, int row) { return cells_[(row - 1) * kScreenColumns + col - 1]; }
+  const Cell& cell(int col, int row) const { return cells_[index(col, row)]; }
+  Cell& cellRef(int col, int row) { return cells_[index(col, row)]; }
   // Text of a screen row (80 characters, code page 437), for tests and the last screen.
   std::string rowText(int row) const;
 
@@ -108,8 +109,17 @@ class Screen {
   void lineFeed();
   void scrollWindowUp(int fromRow);
   Cell blank() const;
+  static constexpr std::size_t index(int col, int row, const std::array<uint8_t, kScreenRows>& at) {
+    return static_cast<std::size_t>(at[static_cast<std::size_t>(row - 1)]) * kScreenColumns +
+           static_cast<std::size_t>(col - 1);
+  }
+  std::size_t index(int col, int row) const { return index(col, row, rowAt_); }
 
   std::array<Cell, kScreenColumns * kScreenRows> cells_{};
+  // The stored row of each screen row: a window as wide as the screen
+  // scrolls by turning these, not by moving every cell (a long printout
+  // echoed to the screen scrolls once a line).
+  std::array<uint8_t, kScreenRows> rowAt_{};
   TextWindow win_{};
   int curX_ = 1, curY_ = 1;
   uint8_t fg_ = 7, bg_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/headless_terminal.h"
 
 namespace {
@@ -27,6 +29,34 @@ TEST(Screen, WritesWrapAndScrollInsideTheWindow) {
   EXPECT_EQ(trimmed(s, 20), "");  // nothing outside the window moved
   EXPECT_EQ(s.whereX(), 3);
   EXPECT_EQ(s.whereY(), 2);
+}
+
+// Windows as wide as the screen scroll by renumbering their rows: rows
+// outside the window stay, lines scroll out at the top, and a line deleted
+// in the middle closes up, however often the rows have come round.
+TEST(Screen, FullWidthWindowsScrollOnlyTheirOwnRows) {
+  Screen s;
+  s.writeAt(1, 1, "title");
+  s.writeAt(1, 25, "status");
+  s.setWindow(1, 2, 80, 24);  // 23 rows
+  for (int i = 1; i <= 60; ++i) s.write("line " + std::to_string(i) + (i < 60 ? "\n" : ""));
+  EXPECT_EQ(trimmed(s, 1), "title");
+  EXPECT_EQ(trimmed(s, 25), "status");
+  EXPECT_EQ(trimmed(s, 2), "line 38");
+  EXPECT_EQ(trimmed(s, 24), "line 60");
+  s.gotoXY(1, 5);  // screen row 6, "line 42"
+  s.deleteLine();
+  EXPECT_EQ(trimmed(s, 5), "line 41");
+  EXPECT_EQ(trimmed(s, 6), "line 43");
+  EXPECT_EQ(trimmed(s, 23), "line 60");
+  EXPECT_EQ(trimmed(s, 24), "");
+  s.gotoXY(1, 1);
+  s.insertLine();
+  EXPECT_EQ(trimmed(s, 2), "");
+  EXPECT_EQ(trimmed(s, 3), "line 38");
+  s.fullWindow();
+  s.clearWindow();
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(trimmed(s, r), "") << r;
 }
 
 TEST(Screen, ClearInsertDeleteUseTheCurrentBackground) {
