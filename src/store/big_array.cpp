@@ -163,6 +163,7 @@ struct BigArrayAccess {
     a.headerBuffer_.reset();
     a.slotCount_ = 0;
     a.usedSlots_ = 0;
+    a.unstampedFrom_ = 0;
     forgetCurrentPage(a);
   }
 
@@ -247,6 +248,7 @@ struct BigArrayAccess {
       slot.inUse = slot.dirty = false;
     }
     a.usedSlots_ = 0;
+    a.unstampedFrom_ = 0;
   }
 
   static std::size_t headerAndIndexBytes(const BigArray& a) {
@@ -532,11 +534,16 @@ uint32_t BigArray::pageFault(uint32_t pageRow, uint32_t pageCol) {
   if (!evict) {
     chosen = static_cast<uint32_t>(usedSlots_++);
   } else {
-    uint16_t oldest = UINT16_MAX;
-    for (int s = 0; s < slotCount_; ++s) {
-      if (slots_[s].stamp < oldest) {
-        oldest = slots_[s].stamp;
-        chosen = static_cast<uint32_t>(s);
+    while (unstampedFrom_ < slotCount_ && slots_[unstampedFrom_].stamp != 0) ++unstampedFrom_;
+    if (unstampedFrom_ < slotCount_) {
+      chosen = static_cast<uint32_t>(unstampedFrom_);  // no stamp is smaller
+    } else {
+      uint16_t oldest = UINT16_MAX;
+      for (int s = 0; s < slotCount_; ++s) {
+        if (slots_[s].stamp < oldest) {
+          oldest = slots_[s].stamp;
+          chosen = static_cast<uint32_t>(s);
+        }
       }
     }
   }
@@ -577,6 +584,7 @@ void BigArray::restartCounter() {
   // wholly in memory (many slots) skips the sweep.
   if (fileOpen_)
     for (int s = 0; s < slotCount_; ++s) slots_[s].stamp = 0;
+  unstampedFrom_ = 0;
   accessCounter_ = 1;
 }
 

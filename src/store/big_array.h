@@ -282,6 +282,11 @@ class BigArray {
   // Slots are taken in order and only given up all together (reset), so
   // those in use are always slots 0 .. usedSlots_ - 1.
   int usedSlots_ = 0;
+  // No slot before this one has stamp 0. Between restarts a stamp only goes
+  // from 0 to the counter, so the first slot of stamp 0 (the choice of a
+  // page fault while there is one) is found by moving this on, not by
+  // looking at every slot at every fault.
+  int unstampedFrom_ = 0;
   int totalPages_ = 0;
   int pageBytes_ = 0;
   int elementSize_ = kRealSize;

@@ -515,17 +515,30 @@ class ReferencePager {
 // The store counts the accesses to the page in hand in one go; pages in the
 // slots and the counter must nevertheless follow the step-by-step rule, also
 // across long stays on one page and counter restarts within them.
-TEST_F(BigArrayTest, PagingFollowsTheStepByStepRule) {
-  const Geometry g{3, 3, 4, 4};
+// Few slots for many pages, and many slots (stamps cleared by restarts
+// while most slots are still untouched).
+struct PagingCase {
+  Geometry g;
+  int slots;
+  int steps;
+};
+class PagingRule : public BigArrayTest, public testing::WithParamInterface<PagingCase> {};
+INSTANTIATE_TEST_SUITE_P(Slots, PagingRule,
+                         testing::Values(PagingCase{{3, 3, 4, 4}, 5, 3000},
+                                         PagingCase{{2, 2, 12, 10}, 57, 4000}));
+
+TEST_P(PagingRule, PagingFollowsTheStepByStepRule) {
+  const Geometry g = GetParam().g;
+  const int slots = GetParam().slots;
   const unsigned seed = 31337;
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  SCOPED_TRACE(testing::Message() << "seed " << seed << ", slots " << slots);
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> rowOf(0, g.rows() - 1), colOf(0, g.columns() - 1), op(0, 3),
       stay(1, 9000), len(1, 12);
   BigArrayHandle a;
-  create(a, "w", g, 5);
-  ReferencePager reference(g, 5);
-  for (int step = 0; step < 3000; ++step) {
+  create(a, "w", g, slots);
+  ReferencePager reference(g, slots);
+  for (int step = 0; step < GetParam().steps; ++step) {
     const int r = rowOf(rng), c = colOf(rng);
     switch (op(rng)) {
       case 0:  // one element
