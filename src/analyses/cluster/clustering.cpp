@@ -197,8 +197,8 @@ class TriangleStore {
     firstPartner_.assign(static_cast<size_t>(n), -1);
     firstPartnerValue_.assign(static_cast<size_t>(n), mark);
     // Column c holds the values of object c with every object (the matrix
-    // is symmetric); the columns are read in object order, one run each, so
-    // a paged array is read page column after page column.
+    // is symmetric); the columns are read in object order, so a paged array
+    // is read page column after page column.
     bool identity = true;
     for (int p = 0; p < n; ++p) identity = identity && order[static_cast<size_t>(p)] == p + 1;
     std::vector<int> position(identity ? 0 : static_cast<size_t>(n));
@@ -206,30 +206,28 @@ class TriangleStore {
       position[static_cast<size_t>(order[static_cast<size_t>(p)] - 1)] = p;
     }
     std::vector<double> column(identity ? 0 : static_cast<size_t>(n));
-    for (int c = 1; c <= n; ++c) {
-      const int p = identity ? c - 1 : position[static_cast<size_t>(c - 1)];
-      if (p + 1 >= n) continue;
-      double* row = &data_[index(p, p + 1)];
-      const auto count = static_cast<size_t>(n - 1 - p);
+    // In input order the columns of one column of pages are copied a page
+    // at a time (each page read once, front to back), then their rows are
+    // finished while they are still in the cache.
+    const int band = identity ? matrix.colsPerPage() : 1;
+    const int pageRows = matrix.rowsPerPage();
+    for (int c0 = identity ? 0 : 1; c0 <= n; c0 += band) {
+      const int c1 = std::min(c0 + band - 1, n);  // columns c0 .. c1 (column 0 unused)
       if (identity) {
-        // Objects p + 2 .. n of column p + 1, straight into row p.
-        getColumn(matrix, p + 2, p + 1, std::span<double>(row, count));
-      } else {
-        getColumn(matrix, 1, c, column);
-        for (int q = p + 1; q < n; ++q) {
-          row[q - p - 1] = column[static_cast<size_t>(order[static_cast<size_t>(q)] - 1)];
+        // Objects c + 1 .. n of column c, straight into row c - 1.
+        for (int r0 = (std::max(c0, 1) + 1) / pageRows * pageRows; r0 <= n; r0 += pageRows) {
+          const int r1 = std::min(r0 + pageRows - 1, n);
+          for (int c = std::max(c0, 1); c <= c1 && c < r1; ++c) {
+            const int first = std::max(r0, c + 1);
+            getColumn(matrix, first, c,
+                      std::span<double>(&data_[index(c - 1, first - 1)],
+                                        static_cast<size_t>(r1 - first + 1)));
+          }
         }
       }
-      if (halve) {
-        for (size_t i = 0; i < count; ++i) row[i] = row[i] / 2;
-      }
-      // The row's first best partner while it is in the cache.
-      double best = mark;
-      const int at = firstBestBySign(row, static_cast<int>(count), best);
-      if (at >= 0) {
-        firstPartner_[static_cast<size_t>(p)] = p + 1 + at;
-        firstPartnerValue_[static_cast<size_t>(p)] = best;
-      }
+      for (int c = std::max(c0, 1); c <= c1; ++c)
+        finishRow(matrix, c, identity ? c - 1 : position[static_cast<size_t>(c - 1)], order,
+                  identity, column, halve, mark);
     }
   }
 
@@ -300,6 +298,31 @@ class TriangleStore {
   }
 
  private:
+  // Row p, of object c: copied from column c unless that is done already (in
+  // input order), halved for Minimum Variance, and its first best partner
+  // found while it is in the cache.
+  void finishRow(BigArray& matrix, int c, int p, std::span<const int> order, bool copied,
+                 std::vector<double>& column, bool halve, double mark) {
+    if (p + 1 >= n_) return;
+    double* row = &data_[index(p, p + 1)];
+    const auto count = static_cast<size_t>(n_ - 1 - p);
+    if (!copied) {
+      getColumn(matrix, 1, c, column);
+      for (int q = p + 1; q < n_; ++q) {
+        row[q - p - 1] = column[static_cast<size_t>(order[static_cast<size_t>(q)] - 1)];
+      }
+    }
+    if (halve) {
+      for (size_t i = 0; i < count; ++i) row[i] = row[i] / 2;
+    }
+    double best = mark;
+    const int at = firstBestBySign(row, static_cast<int>(count), best);
+    if (at >= 0) {
+      firstPartner_[static_cast<size_t>(p)] = p + 1 + at;
+      firstPartnerValue_[static_cast<size_t>(p)] = best;
+    }
+  }
+
   // Row bases for n_ positions and room for the triangle. Every element is
   // written by the constructors; no need to clear 8 n^2 / 2 bytes first.
   void allocate() {
