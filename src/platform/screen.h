@@ -109,11 +109,10 @@ class Screen {
   void lineFeed();
   void scrollWindowUp(int fromRow);
   Cell blank() const;
-  static constexpr std::size_t index(int col, int row, const std::array<uint8_t, kScreenRows>& at) {
-    return static_cast<std::size_t>(at[static_cast<std::size_t>(row - 1)]) * kScreenColumns +
+  std::size_t index(int col, int row) const {
+    return static_cast<std::size_t>(rowAt_[static_cast<std::size_t>(row - 1)]) * kScreenColumns +
            static_cast<std::size_t>(col - 1);
   }
-  std::size_t index(int col, int row) const { return index(col, row, rowAt_); }
 
   std::array<Cell, kScreenColumns * kScreenRows> cells_{};
   // The stored row of each screen row: a window as wide as the screen
