@@ -81,15 +81,14 @@ double frobenius(const Dense& m) {
   return static_cast<double>(std::sqrt(s));
 }
 
-// What a run may leave: every off-diagonal element below tolerance * sqrt(S)
-// (sqrt(S) <= |A|), so by Weyl's theorem each eigenvalue is within
-// n * tolerance * |A| and each residual within sqrt(n) * tolerance * |A|,
-// plus rounding of the order of n eps |A|.
-double eigenvalueBound(const Dense& m, double tolerance) {
-  return (m.n * tolerance + 8 * m.n * kEps) * frobenius(m);
-}
-double residualBound(const Dense& m, double tolerance) {
-  return (std::sqrt(static_cast<double>(m.n)) * tolerance + 8 * m.n * kEps) * frobenius(m);
+// What a run may leave: every off-diagonal element below eps * sqrt(S)
+// (sqrt(S) <= |A|) once the sweeps at the tolerance are done, so by Weyl's
+// theorem each eigenvalue is within n * eps * |A| and each residual within
+// sqrt(n) * eps * |A|, plus rounding of the order of n eps |A|: whatever the
+// tolerance, the result is as exact as the rounding allows.
+double eigenvalueBound(const Dense& m) { return 9 * m.n * kEps * frobenius(m); }
+double residualBound(const Dense& m) {
+  return (std::sqrt(static_cast<double>(m.n)) + 8 * m.n) * kEps * frobenius(m);
 }
 
 void expectDescending(const OrdinationState& st) {
@@ -112,7 +111,7 @@ TEST(EigenAnalysis, DiagonalMatrixNeedsNoRotation) {
   for (EigenStorage storage : {EigenStorage::WorkingCopy, EigenStorage::Paged}) {
     const Solved s = solve(m, 1.0E-6, storage);
     EXPECT_EQ(s.stats.rotations, 0);
-    EXPECT_EQ(s.stats.sweeps, 1);
+    EXPECT_EQ(s.stats.sweeps, 2) << "one at the tolerance, one at the rounding level";
     EXPECT_EQ(s.state.eigenvalues, (std::vector<double>{0, 7.0, 2.5, 0.5, -1.0}));
     EXPECT_EQ(s.state.sortOrder, (std::vector<int>{0, 3, 1, 4, 2}));
     EXPECT_EQ(s.state.inputTrace, 11.0);
@@ -136,8 +135,8 @@ TEST(EigenAnalysis, EqualEigenvaluesKeepTheOrderOfTheAscendingSortReversed) {
 TEST(EigenAnalysis, ZeroMatrixRotatesNothingAndGivesZeros) {
   const Solved s = solve(Dense(5));
   EXPECT_EQ(s.stats.rotations, 0);
-  EXPECT_EQ(s.stats.sweeps, 1);
-  EXPECT_TRUE(s.stats.converged);
+  EXPECT_EQ(s.stats.sweeps, 2);
+  EXPECT_TRUE(s.stats.converged());
   for (size_t k = 1; k <= 5; ++k) {
     EXPECT_EQ(s.state.eigenvalues[k], 0.0);
     EXPECT_FALSE(std::signbit(s.state.eigenvalues[k]));
@@ -167,8 +166,8 @@ TEST(EigenAnalysis, ZeroDiagonalWithOffDiagonalElementsIsStillSolved) {
   const auto ref = testing::referenceEigenvalues(b);
   for (int k = 1; k <= 4; ++k)
     EXPECT_NEAR(t.state.eigenvalues[static_cast<size_t>(k)], static_cast<double>(ref[4 - k]),
-                eigenvalueBound(b, 1.0E-11));
-  EXPECT_LT(quality(b, t).residual, residualBound(b, 1.0E-11));
+                eigenvalueBound(b));
+  EXPECT_LT(quality(b, t).residual, residualBound(b));
   EXPECT_LT(quality(b, t).orthogonality, 32 * kEps);
 }
 
@@ -183,10 +182,21 @@ TEST(EigenAnalysis, OneByOneMatrix) {
   EXPECT_TRUE(progress.empty()) << "no row 2 to report";
 }
 
-TEST(EigenAnalysis, TinyEigenvaluesBecomeExactlyZero) {
-  const Solved s = solve(testing::diagonal({1.0, 9.9E-12, -9.9E-12, 1.0E-11, -2.0E-11}));
-  EXPECT_EQ(s.state.eigenvalues, (std::vector<double>{0, 1.0, 1.0E-11, 0, 0, -2.0E-11}));
-  EXPECT_EQ(s.state.inputTrace, 1.0 + 9.9E-12 + 9.9E-12 + 1.0E-11 + 2.0E-11);
+TEST(EigenAnalysis, EigenvaluesWithinRoundingOfTheLargestBecomeExactlyZero) {
+  // n = 5: zero is anything within 5 eps of the largest magnitude, on every
+  // scale; a genuine small eigenvalue of a small matrix is kept.
+  for (double scale : {1.0, 1E-20, 1E+12, -1E-6}) {
+    SCOPED_TRACE(scale);
+    const double e = 5 * kEps;
+    const Solved s = solve(
+        testing::diagonal({1.0 * scale, e * scale, -e * scale, 1.01 * e * scale, -2 * e * scale}));
+    std::vector<double> expected = {0, 1.0 * scale, 1.01 * e * scale, 0, 0, -2 * e * scale};
+    if (scale < 0) expected = {0, -2 * e * scale, 0, 0, 1.01 * e * scale, 1.0 * scale};
+    EXPECT_EQ(s.state.eigenvalues, expected);
+  }
+  const Solved small = solve(testing::diagonal({3E-13, 2E-13, 1E-30}));
+  EXPECT_EQ(small.state.eigenvalues, (std::vector<double>{0, 3E-13, 2E-13, 0}));
+  EXPECT_EQ(small.state.inputTrace, 3E-13 + 2E-13 + 1E-30);
 }
 
 TEST(EigenAnalysis, RepeatedEigenvaluesOfADenseMatrix) {
@@ -196,9 +206,9 @@ TEST(EigenAnalysis, RepeatedEigenvaluesOfADenseMatrix) {
   const Solved s = solve(m, 1.0E-11);
   const std::vector<double> expected = {0, 5, 5, 5, 2, 2, 0.5, 0.5, -1};
   for (size_t k = 1; k < expected.size(); ++k)
-    EXPECT_NEAR(s.state.eigenvalues[k], expected[k], eigenvalueBound(m, 1.0E-11)) << k;
+    EXPECT_NEAR(s.state.eigenvalues[k], expected[k], eigenvalueBound(m)) << k;
   const Quality q = quality(m, s);
-  EXPECT_LT(q.residual, residualBound(m, 1.0E-11));
+  EXPECT_LT(q.residual, residualBound(m));
   EXPECT_LT(q.orthogonality, 8 * 8 * kEps);
   expectPermutation(s.state, 8);
 }
@@ -212,12 +222,12 @@ TEST(EigenAnalysis, BadlyScaledDiagonalWithCoupling) {
   const Solved s = solve(m, 1.0E-11);
   expectDescending(s.state);
   const Quality q = quality(m, s);
-  EXPECT_LT(q.residual, residualBound(m, 1.0E-11));
+  EXPECT_LT(q.residual, residualBound(m));
   EXPECT_LT(q.orthogonality, n * 4 * kEps);
   const auto ref = testing::referenceEigenvalues(m);
   for (int k = 1; k <= n; ++k)
     EXPECT_NEAR(s.state.eigenvalues[static_cast<size_t>(k)], static_cast<double>(ref[n - k]),
-                eigenvalueBound(m, 1.0E-11));
+                eigenvalueBound(m));
 }
 
 TEST(EigenAnalysis, HugeAndMinuteMatricesStillConverge) {
@@ -230,7 +240,7 @@ TEST(EigenAnalysis, HugeAndMinuteMatricesStillConverge) {
     Dense m = unit;
     for (double& x : m.v) x *= scale;
     const Solved s = solve(m, 1.0E-11);
-    EXPECT_TRUE(s.stats.converged) << scale;
+    EXPECT_TRUE(s.stats.converged()) << scale;
     // The diagonal left in A, before tiny values are set to 0.
     for (size_t k = 1; k <= 10; ++k) {
       const int c = s.state.sortOrder[k], cb = base.state.sortOrder[k];
@@ -249,8 +259,8 @@ TEST(EigenAnalysis, NonFiniteInputEndsInsteadOfRotatingForEver) {
       else
         m(1, 3) = m(3, 1) = bad;
       const Solved s = solve(m);
-      EXPECT_FALSE(s.stats.converged) << bad << " " << onDiagonal;
-      EXPECT_LE(s.stats.sweeps, 2);
+      EXPECT_EQ(s.stats.failure, EigenFailure::NotFiniteInput) << bad << " " << onDiagonal;
+      EXPECT_EQ(s.stats.sweeps, 0) << "refused before any sweep";
     }
   }
 }
@@ -265,20 +275,15 @@ struct ScaleCase {
 class ScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
 // The threshold is relative to the matrix, so matrices that differ only in
-// their units are rotated alike and are equally accurate. What a run leaves
-// off the diagonal is below tolerance * sqrt(S): at the smallest tolerance
-// every eigenvalue agrees with the reference to 1E-8 of the largest one and
-// A v = lambda v holds to the same order; at the default tolerance the
-// eigenvalues (second order in what is left) stay far inside the printed
-// decimals and the eigenvectors (first order) within the threshold's bound.
+// their units are rotated alike and are equally accurate; and every
+// tolerance carries the result to the rounding level, so the tolerance
+// changes no printed digit.
 TEST_P(ScaleTest, AgreesWithTheReferenceOnEveryScale) {
   const ScaleCase c = GetParam();
   std::mt19937_64 rng(testing::testSeed() + static_cast<uint64_t>(c.n));
   const Dense m = testing::randomSymmetric(c.n, c.scale, rng);
   const auto ref = testing::referenceEigenvalues(m);
-  const double largest =
-      static_cast<double>(std::max(std::fabs(ref.front()), std::fabs(ref.back())));
-  for (double tolerance : {1.0E-6, 1.0E-11}) {
+  for (double tolerance : {1.0E-6, 1.0E-11, 1.0E-2}) {
     SCOPED_TRACE(::testing::Message()
                  << "n " << c.n << " scale " << c.scale << " tolerance " << tolerance);
     const Solved s = solve(m, tolerance);
@@ -289,15 +294,8 @@ TEST_P(ScaleTest, AgreesWithTheReferenceOnEveryScale) {
           std::max(worst, std::fabs(got - static_cast<double>(ref[static_cast<size_t>(c.n - k)])));
     }
     const Quality q = quality(m, s);
-    EXPECT_LT(worst, eigenvalueBound(m, tolerance)) << "eigenvalues";
-    EXPECT_LT(q.residual, residualBound(m, tolerance)) << "A v - lambda v";
-    if (tolerance <= 1.0E-11) {
-      EXPECT_LT(worst, 1E-8 * largest) << "eigenvalues";
-      EXPECT_LT(q.residual, 1E-8 * largest) << "A v - lambda v";
-    } else {
-      // Far inside the three decimals the tables print (seen: up to 3E-7).
-      EXPECT_LT(worst, 1E-5 * largest) << "eigenvalues";
-    }
+    EXPECT_LT(worst, eigenvalueBound(m)) << "eigenvalues";
+    EXPECT_LT(q.residual, residualBound(m)) << "A v - lambda v";
     EXPECT_LT(q.orthogonality, c.n * 8 * kEps);
     expectDescending(s.state);
     expectPermutation(s.state, c.n);
@@ -332,6 +330,7 @@ TEST(EigenAnalysis, ScalingTheInputByAPowerOfTwoScalesTheResultExactly) {
 void plainJacobi(BigArray& a, BigArray& v, int n, double tol) {
   for (int r = 1; r <= n; ++r)
     for (int c = 1; c <= n; ++c) putElement(v, r, c, r == c ? 1.0 : 0.0);
+  bool fine = false;
   for (;;) {
     double S = 0;
     for (int i = 1; i <= n; ++i) S = S + getElement(a, i, i) * getElement(a, i, i);
@@ -339,7 +338,7 @@ void plainJacobi(BigArray& a, BigArray& v, int n, double tol) {
     for (int p = 2; p <= n; ++p) {
       for (int q = 1; q <= p - 1; ++q) {
         const double aqp = getElement(a, q, p);
-        if (std::fabs(aqp) < tol * std::sqrt(S) || aqp == 0) continue;
+        if (std::fabs(aqp) < (fine ? kEps : tol) * std::sqrt(S) || aqp == 0) continue;
         converged = false;
         const double aqq = getElement(a, q, q), app = getElement(a, p, p);
         const double theta = 0.5 * (aqq - app) / aqp;
@@ -365,7 +364,9 @@ void plainJacobi(BigArray& a, BigArray& v, int n, double tol) {
         putElement(a, p, q, aqp * (c2 - s2) + (aqq - app) * cs);
       }
     }
-    if (converged) break;
+    if (converged && fine) break;
+    // Then on at the rounding level until a sweep rotates nothing there.
+    if (converged) fine = true;
   }
 }
 
@@ -437,7 +438,7 @@ TEST(EigenAnalysis, ProgressReportsEveryRowOfEverySweep) {
   for (int pass = 1; pass <= s.stats.sweeps; ++pass)
     for (int row = 2; row <= 6; ++row) expected.push_back({pass, row});
   EXPECT_EQ(progress, expected);
-  EXPECT_TRUE(s.stats.converged);
+  EXPECT_TRUE(s.stats.converged());
 }
 
 TEST(EigenAnalysis, ProgressText) {

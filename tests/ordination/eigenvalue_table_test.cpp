@@ -119,7 +119,7 @@ TEST_F(EigenvalueTable, KaiserForStandardizedComponentsListsKLines) {
 TEST_F(EigenvalueTable, AllKeepsEveryAxisAndTinyValuesPrintAsZero) {
   settings().minEigenvalue = kEigenAll;
   testing::SquareArray a(4), v(4);
-  a.load(testing::diagonal({1.0, 1.0E-12, 2.5, 0.5}));
+  a.load(testing::diagonal({1.0, 1.0E-16, 2.5, 0.5}));  // within rounding of 2.5
   OrdinationState st;
   (void)eigenAnalysis(*a, *v, 4, 1.0E-6, st);
   EXPECT_EQ(print(st), kHeading +

@@ -36,10 +36,10 @@ TEST_F(OrdinationSteps, EigenanalysisSetsTheStateAndTheReportsAxisOrder) {
   showStatus("CALCULATING EIGENVALUES - ");
   OrdinationState st;
   const EigenRunStats stats = runEigenAnalysis(*a, *v, 3, report, st);
-  EXPECT_EQ(stats.sweeps, 1);
+  EXPECT_EQ(stats.sweeps, 2) << "one at the tolerance, one at the rounding level";
   EXPECT_EQ(st.sortOrder, (std::vector<int>{0, 2, 3, 1}));
   EXPECT_EQ(report.sortOrder.map, (std::vector<int>{2, 3, 1}));
-  EXPECT_EQ(row(4), "CALCULATING EIGENVALUES - Pass 1, Row   3");
+  EXPECT_EQ(row(4), "CALCULATING EIGENVALUES - Pass 2, Row   3");
   EXPECT_TRUE(out.empty()) << "the eigenanalysis writes nothing to the report";
 }
 

@@ -217,6 +217,34 @@ double diagonalScale(const Diagonal& diag, int n) {
   return largest * std::sqrt(scaled);
 }
 
+// The threshold of each sweep. The sweeps first skip every element below
+// tolerance * sqrt(S) (cheap early sweeps that leave the small elements
+// alone); once a sweep finds nothing to rotate at that threshold, the sweeps
+// go on at the rounding level, eps * sqrt(S), until one finds nothing to
+// rotate there either. Jacobi converges quadratically at the end, so this
+// costs two or three sweeps more, and every eigenvalue and eigenvector is
+// then as exact as the rounding of the input allows, whatever the tolerance
+// (which only sets how the work is spread over the sweeps). No rotation
+// sets any element to more than about eps times its inputs, so rotations at
+// the rounding level die out instead of feeding each other.
+class SweepThreshold {
+ public:
+  explicit SweepThreshold(double tolerance) : tolerance_(tolerance) {}
+  double of(double scale) const { return (fine_ ? kRoundingLevel : tolerance_) * scale; }
+  // After a sweep of `rotations`: true when the analysis is done.
+  bool finished(int64_t rotations) {
+    if (rotations > 0) return false;
+    if (fine_ || tolerance_ <= kRoundingLevel) return true;
+    fine_ = true;
+    return false;
+  }
+
+ private:
+  static constexpr double kRoundingLevel = std::numeric_limits<double>::epsilon();
+  double tolerance_;
+  bool fine_ = false;
+};
+
 // The rotations, the same arithmetic in the same order as the description
 // in the header, laid out so that every run a rotation reads or writes is
 // contiguous and no element has to be copied across the matrix while
@@ -332,14 +360,15 @@ class Jacobi {
 
   EigenRunStats run(double tolerance, const EigenProgress& progress) {
     EigenRunStats stats;
+    SweepThreshold thresholds(tolerance);
     for (int pass = 1;; ++pass) {
       stats.sweeps = pass;
       const double scale = diagonalScale([&](int i) { return rows_.get(i, i); }, n_);
       if (!std::isfinite(scale)) {
-        stats.converged = false;
+        stats.failure = EigenFailure::Overflow;
         break;
       }
-      const double threshold = tolerance * scale;
+      const double threshold = thresholds.of(scale);
       if (pass > 1) rows_.copyLowerToUpper(rotated_);
       int64_t rotations = 0;
       for (int p = 1; p < n_;) {
@@ -350,9 +379,9 @@ class Jacobi {
         p += m;
       }
       stats.rotations += rotations;
-      if (rotations == 0) break;
+      if (thresholds.finished(rotations)) break;
       if (pass == kMaxEigenSweeps) {
-        stats.converged = false;
+        stats.failure = EigenFailure::NoConvergence;
         break;
       }
     }
@@ -824,15 +853,16 @@ EigenRunStats pagedAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
   }
 
   EigenRunStats stats;
+  SweepThreshold thresholds(tolerance);
   for (int pass = 1;; ++pass) {
     stats.sweeps = pass;
     const double scale = diagonalScale([&](int i) { return getElement(a, i + 1, i + 1); }, n);
     if (!std::isfinite(scale)) {
-      stats.converged = false;
+      stats.failure = EigenFailure::Overflow;
       break;
     }
-    const double threshold = tolerance * scale;
-    bool rotated = false;
+    const double threshold = thresholds.of(scale);
+    int64_t rotations = 0;
     for (int p = 2; p <= n; ++p) {
       if (progress) progress(pass, p);
       getColumn(a, 1, p, run(hp));
@@ -858,25 +888,55 @@ EigenRunStats pagedAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
         putRow(a, q, 1, constRun(g));
         putColumn(v, 1, q, constRun(gv));
         touched = true;
-        ++stats.rotations;
+        ++rotations;
       }
       if (touched) {
         putColumn(a, 1, p, constRun(hp));
         putRow(a, p, 1, constRun(hp));
         putColumn(v, 1, p, constRun(hv));
-        rotated = true;
       }
     }
-    if (!rotated) break;
+    stats.rotations += rotations;
+    if (thresholds.finished(rotations)) break;
     if (pass == kMaxEigenSweeps) {
-      stats.converged = false;
+      stats.failure = EigenFailure::NoConvergence;
       break;
     }
   }
   return stats;
 }
 
+// Every element of rows and columns 1..n of `a` is a finite number.
+bool allFinite(BigArray& a, int n) {
+  std::vector<double> column(static_cast<std::size_t>(n));
+  for (int c = 1; c <= n; ++c) {
+    getColumn(a, 1, c, column);
+    for (const double x : column)
+      if (!std::isfinite(x)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+double eigenvalueZeroLevel(int n, double largest) {
+  return static_cast<double>(n) * std::numeric_limits<double>::epsilon() * largest;
+}
+
+std::string eigenFailureText(EigenFailure failure, std::string_view matrix) {
+  switch (failure) {
+    case EigenFailure::None:
+      return {};
+    case EigenFailure::NotFiniteInput:
+      return "Overflow in the " + std::string(matrix) + " (values too large).";
+    case EigenFailure::Overflow:
+      return "Overflow in the eigenanalysis (values too large).";
+    case EigenFailure::NoConvergence:
+      return "No convergence in the eigenanalysis after " + std::to_string(kMaxEigenSweeps) +
+             " sweeps.";
+  }
+  return {};
+}
 
 std::string eigenProgressText(int pass, int row) {
   std::string r = std::to_string(row);
@@ -901,6 +961,11 @@ EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
   double trace = 0;
   for (int i = 1; i <= n; ++i) trace = trace + std::fabs(getElement(a, i, i));
   state.inputTrace = trace;
+  if (!allFinite(a, n)) {
+    EigenRunStats refused;
+    refused.failure = EigenFailure::NotFiniteInput;
+    return refused;
+  }
 
   if (storage == EigenStorage::Auto)
     storage = chooseEigenStorage(n, fitsInMemory, platform::freeMemory())
@@ -923,11 +988,16 @@ EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
     index[static_cast<std::size_t>(i)] = i;
   }
   sortWithIndex(1, n, values, index);
+  double largest = 0;
+  for (std::size_t i = 1; i <= N; ++i) largest = std::max(largest, std::fabs(values[i]));
+  if (stats.failure == EigenFailure::None && !std::isfinite(largest))
+    stats.failure = EigenFailure::Overflow;
+  const double zero = eigenvalueZeroLevel(n, largest);
   state.eigenvalues.resize(N + 1);
   state.sortOrder.resize(N + 1);
   for (std::size_t k = 1; k <= N; ++k) {
     double value = values[N + 1 - k];
-    if (std::fabs(value) < kEigenvalueZero) value = 0.0;
+    if (std::fabs(value) <= zero) value = 0.0;
     state.eigenvalues[k] = value;
     state.sortOrder[k] = index[N + 1 - k];
   }

@@ -5,9 +5,13 @@
 // element, applied sweep after sweep to every pair (q, p) in the fixed order
 // p = 2..n, q = 1..p-1, until a sweep finds no element worth rotating. At the
 // start of every sweep S = sum of A(i,i)^2 (i ascending) is taken, and the
-// pair is skipped when |A(q,p)| < tolerance * sqrt(S) (the test relative to
+// pair is skipped when |A(q,p)| < threshold * sqrt(S) (the test relative to
 // the scale of the matrix, so that the result does not depend on the units of
-// the data) or when A(q,p) is exactly 0. (Should S overflow or underflow,
+// the data) or when A(q,p) is exactly 0. The threshold is the tolerance until
+// a sweep rotates nothing, then the rounding level eps (2.2E-16) until a
+// sweep rotates nothing again: the tolerance spreads the work over the
+// sweeps, and the result is always carried to full precision, so that every
+// printed digit of the ordinations is true. (Should S overflow or underflow,
 // sqrt(S) is taken on the diagonal scaled by its largest element.)
 // Otherwise, with a_qq, a_pp, a_qp:
 //   theta = 0.5 * (a_qq - a_pp) / a_qp;  w = |theta| + sqrt(theta^2 + 1);
@@ -24,15 +28,17 @@
 //
 // Special cases: a matrix with an all-zero diagonal (S = 0) rotates only its
 // non-zero off-diagonal elements, so the zero matrix performs no rotation and
-// gives zero eigenvalues with V the identity; n = 1 performs no rotation. A
-// sweep that starts with a non-finite diagonal (the input held a NaN or an
-// infinity) ends the iteration instead of rotating for ever, and so does the
-// safety limit of kMaxEigenSweeps; neither is reached by finite input in
-// practice.
+// gives zero eigenvalues with V the identity; n = 1 performs no rotation.
+// Failures are returned, never taken for a result: an input holding a NaN or
+// an infinity is refused before any rotation; a sweep that starts with a
+// non-finite diagonal ends the iteration instead of rotating for ever, and so
+// does the safety limit of kMaxEigenSweeps (neither is reached by finite
+// input in practice).
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "analyses/ordination/ordination_state.h"
 #include "store/big_array.h"
@@ -71,12 +77,30 @@ enum class EigenStorage {
 // in a few dozen at most).
 inline constexpr int kMaxEigenSweeps = 100;
 
+// Why an eigenanalysis gave no result.
+enum class EigenFailure {
+  None,
+  NotFiniteInput,  // the matrix held an infinity or a NaN (overflow where it was made)
+  Overflow,        // a value became infinite or NaN while rotating
+  NoConvergence,   // kMaxEigenSweeps sweeps still rotated
+};
+
 struct EigenRunStats {
   int sweeps = 0;         // sweeps made, the last (rotation-free) one included
   int64_t rotations = 0;  // rotations performed over all sweeps
-  bool converged = true;  // false when stopped by a non-finite value or the sweep limit
+  EigenFailure failure = EigenFailure::None;
   bool workingCopy = false;
+  bool converged() const { return failure == EigenFailure::None; }
 };
+
+// The one-line message of a failure (empty for None); `matrix` names the
+// input matrix for NotFiniteInput ("cross products", "centred matrix").
+[[nodiscard]] std::string eigenFailureText(EigenFailure failure, std::string_view matrix);
+
+// Eigenvalues of at most this magnitude are rounding noise and count as 0:
+// n * eps * |largest|, n the order of the matrix and largest the eigenvalue
+// of largest magnitude.
+[[nodiscard]] double eigenvalueZeroLevel(int n, double largest);
 
 // Eigenanalysis of the symmetric n x n matrix held in rows and columns 1..n
 // of `a`; both triangles are read, as the rotation formulas say. `v` (at
@@ -87,8 +111,8 @@ struct EigenRunStats {
 //
 // Fills `state`: inputTrace = sum of |A(i,i)| before any rotation;
 // eigenvalues[1..n] the diagonal sorted descending by sortWithIndex (ascending
-// sort read backwards, so ties come out reversed), values below
-// kEigenvalueZero in magnitude set to 0; sortOrder[k] the column of V of the
+// sort read backwards, so ties come out reversed), values of magnitude at most
+// eigenvalueZeroLevel set to 0; sortOrder[k] the column of V of the
 // k-th eigenvalue. axesKept is left alone. Calls `progress` (when given) for
 // every row of every sweep and never touches the screen. n <= 0 leaves empty
 // lists.

@@ -13,7 +13,8 @@ namespace zk {
 
 struct OrdinationState {
   // Entries 1..n (element 0 unused, 0): the eigenvalues in descending order,
-  // every value whose magnitude is below kEigenvalueZero set to exactly 0.
+  // every value within rounding of 0 (n * eps * the largest magnitude) set to
+  // exactly 0.
   std::vector<double> eigenvalues;
   // Entries 1..n (element 0 unused): sortOrder[k] is the column of the
   // eigenvector matrix (and of any matrix computed from it) that belongs to
@@ -31,9 +32,6 @@ struct OrdinationState {
   // The order n of the last eigenanalysis (0 before any).
   int order() const { return eigenvalues.empty() ? 0 : static_cast<int>(eigenvalues.size()) - 1; }
 };
-
-// Eigenvalues smaller than this in magnitude are reported and summed as 0.
-inline constexpr double kEigenvalueZero = 1.0E-11;
 
 // The program's one ordination state.
 OrdinationState& ordinationState();
