@@ -2,7 +2,7 @@
 # Analyses from the command line, as a batch job runs them: no terminal,
 # standard input at its end. Distances of the pond data, a cluster analysis
 # of the matrix they give, and KLADOS drawing the tree; then bad usage (2)
-# and a missing input (1).
+# and a missing input (1), and ordinations that overflow (1).
 # Usage: command_line.sh ZELKSHAR KLADOS EXAMPLES_DIR
 set -u
 zelkshar=$1 klados=$2 examples=$3
@@ -57,5 +57,21 @@ ZELK_MEMORY=30K "$zelkshar" cluster F400.ZKD --no-print-data --force </dev/null 
 grep -q "Not enough memory available to cluster this data set" err.txt ||
   fail "cluster without memory: $(cat err.txt)"
 [ ! -e F400.KLD ] || fail "cluster without memory wrote a tree file"
+# Values near 1E200 overflow in each ordination: its message on standard
+# error, at the end of the report instead of the tables, and exit 1.
+printf '*L 3 4 Huge values\nP Q R S\nA 1E200 2E200 3E200 5E200\nB 7E200 1E200 2E200 1E199\nC 2 0 1 1\n' > HUGE.ZKS
+printf '* 3 DIS Huge distances\n0\n1E200 0\n2E200 3E200 0\n' > HUGE.ZKD
+for run in "pca HUGE.ZKS cross products" "ca HUGE.ZKS cross products" \
+           "pcoa HUGE.ZKD centered matrix"; do
+  set -- $run
+  analysis=$1 input=$2 matrix="$3 $4"
+  "$zelkshar" "$analysis" "$input" --plots none -o huge.out --force </dev/null 2>err.txt
+  status=$?
+  [ $status -eq 1 ] || fail "$analysis of huge values: exit $status"
+  grep -q "Overflow in the $matrix (values too large)" err.txt ||
+    fail "$analysis of huge values: $(cat err.txt)"
+  grep -q "Ordination cannot be computed" huge.out || fail "$analysis report: $(cat huge.out)"
+  grep -q "EIGENVALUE" huge.out && fail "$analysis printed an eigenvalue table"
+done
 ls ./*.tmp >/dev/null 2>&1 && fail "work files left"
 echo "command_line.sh: ok"

@@ -136,12 +136,19 @@ TEST(SpeciesAndSiteScores, CommonSpeciesLeavesTheUnitEigenvectorsAndRareDividesB
   EXPECT_TRUE(computeSpeciesScores(*common.v, common.data, common.state, CaWeighting::CommonSpecies,
                                    [&](int a) { rows.push_back(a); })
                   .empty());
-  EXPECT_EQ(common.v.read(6).v, before);
   EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  // Six species at five sites: four axes with variance, whose scores are the
+  // unit eigenvectors as they were; axes 5 and 6 (eigenvalue 0) are zero.
   for (int k = 1; k <= 6; ++k) {
+    const int c = common.state.sortOrder[k];
     double norm = 0;
-    for (int i = 1; i <= 6; ++i) norm += common.species(i, k) * common.species(i, k);
-    EXPECT_NEAR(norm, 1.0, 1e-12);
+    for (int i = 1; i <= 6; ++i) {
+      norm += common.species(i, k) * common.species(i, k);
+      if (k <= 4) {
+        EXPECT_EQ(common.species(i, k), before[static_cast<size_t>((i - 1) * 6 + c - 1)]);
+      }
+    }
+    EXPECT_NEAR(norm, k <= 4 ? 1.0 : 0.0, 1e-12) << k;
   }
 
   computeSpeciesScores(*rare.v, rare.data, rare.state, CaWeighting::RareSpecies);
@@ -159,8 +166,8 @@ TEST(SpeciesAndSiteScores, PercentageColumnsRunFromExactlyZeroToExactlyHundred) 
   CaChain ca(kMeadow, 3);
   computeSpeciesScores(*ca.v, ca.data, ca.state, CaWeighting::Percentage);
   computeSiteScores(*ca.x0, *ca.v, *ca.s, ca.data, ca.state, CaWeighting::Percentage);
-  // Every species column (all six axes, kept or not) ...
-  for (int k = 1; k <= 5; ++k) {
+  // Every species column with variance (axes 1 to 4, kept or not) ...
+  for (int k = 1; k <= 4; ++k) {
     double lo = 1e9, hi = -1e9;
     for (int i = 1; i <= 6; ++i) {
       lo = std::min(lo, ca.species(i, k));
@@ -180,6 +187,11 @@ TEST(SpeciesAndSiteScores, PercentageColumnsRunFromExactlyZeroToExactlyHundred) 
     EXPECT_EQ(hi, 100.0) << k;
   }
   for (int j = 1; j <= 5; ++j) EXPECT_EQ(ca.site(j, 4), 0.0);  // not kept: never written
+  // Axes 5 and 6 have no variance: zero, not noise stretched over 0..100.
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_EQ(ca.species(i, 5), 0.0);
+    EXPECT_EQ(ca.species(i, 6), 0.0);
+  }
 }
 
 TEST(SpeciesAndSiteScores, PercentageOfAnAllEqualColumnGivesZeroAndIsNoted) {
@@ -207,15 +219,22 @@ TEST(SpeciesAndSiteScores, PercentageOfAnAllEqualColumnGivesZeroAndIsNoted) {
   EXPECT_EQ(equalScoresNote({}), "");
 }
 
-TEST(SpeciesAndSiteScores, ZeroEigenvalueAxisIsNotDividedByItsRoot) {
-  CaChain ca(kMeadow);  // axis 6 has eigenvalue 0
-  computeSpeciesScores(*ca.v, ca.data, ca.state, CaWeighting::CommonSpecies);
-  computeSiteScores(*ca.x0, *ca.v, *ca.s, ca.data, ca.state, CaWeighting::CommonSpecies);
-  for (int j = 1; j <= 5; ++j) {
-    double t = 0;
-    for (int i = 1; i <= 6; ++i) t += kMeadow[i - 1][j - 1] * ca.species(i, 6);
-    EXPECT_NEAR(ca.site(j, 6), t / ca.data.columnTotals[j - 1], 1e-15);
-    EXPECT_TRUE(std::isfinite(ca.site(j, 6)));
+TEST(SpeciesAndSiteScores, AxesWithoutVarianceGetZeroScoresInEveryWeighting) {
+  // Six species at five sites: axes 5 and 6 have eigenvalue exactly 0 (the
+  // rounding noise the eigenanalysis leaves there counts as 0).
+  for (CaWeighting w : {CaWeighting::None, CaWeighting::Percentage, CaWeighting::RareSpecies,
+                        CaWeighting::CommonSpecies}) {
+    SCOPED_TRACE(static_cast<int>(w));
+    CaChain ca(kMeadow);
+    ASSERT_GT(ca.state.eigenvalues[4], 0.0);
+    ASSERT_EQ(ca.state.eigenvalues[5], 0.0);
+    ASSERT_EQ(ca.state.eigenvalues[6], 0.0);
+    EXPECT_TRUE(computeSpeciesScores(*ca.v, ca.data, ca.state, w).empty()) << "no note for them";
+    EXPECT_TRUE(computeSiteScores(*ca.x0, *ca.v, *ca.s, ca.data, ca.state, w).empty());
+    for (int k = 5; k <= 6; ++k) {
+      for (int i = 1; i <= 6; ++i) EXPECT_EQ(ca.species(i, k), 0.0) << i << " " << k;
+      for (int j = 1; j <= 5; ++j) EXPECT_EQ(ca.site(j, k), 0.0) << j << " " << k;
+    }
   }
 }
 

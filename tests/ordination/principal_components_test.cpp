@@ -269,6 +269,35 @@ TEST_F(PrincipalComponentsRun, BadDataSkipToTheEnd) {
   }
 }
 
+// Values near 1E200 overflow in the cross products, in every form of them:
+// the run says so on the screen and at the end of the report, where the
+// tables would have been, instead of printing asterisks as a result.
+TEST_F(PrincipalComponentsRun, OverflowInTheCrossProductsEndsTheRunWithItsMessage) {
+  writeFile(dir / "HUGE.ZKS",
+            "*L 3 4 Huge values\nP Q R S\nA 1E200 2E200 3E200 5E200\n"
+            "B 7E200 1E200 2E200 1E199\nC 2 0 1 1\n");
+  const std::string message = " **ERROR**  Overflow in the cross products (values too large).";
+  for (const bool center : {true, false})
+    for (const bool standardize : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "centre " << center << " standardize " << standardize);
+      settings().centerData = center;
+      settings().standardizeData = standardize;
+      const std::string report = runFile("HUGE", "");
+      EXPECT_TRUE(terminal.sawText(message));
+      EXPECT_TRUE(terminal.sawText("Ordination cannot be computed."));
+      EXPECT_FALSE(runState().proceed);
+      const size_t at = report.find(message);
+      ASSERT_NE(at, std::string::npos) << report;
+      EXPECT_EQ(report.find("MATRIX"), std::string::npos) << "no table of the cross products";
+      EXPECT_EQ(report.find("EIGENVALUE"), std::string::npos);
+      EXPECT_EQ(report.find("LOADINGS"), std::string::npos);
+      EXPECT_NE(
+          report.find("            Ordination cannot be computed.\n\nAnalysis finished at", at),
+          std::string::npos)
+          << report;
+    }
+}
+
 // A file without a header: its counts are asked for, and the sorted table
 // reads it again with them.
 TEST_F(PrincipalComponentsRun, AFileWithoutHeaderIsReadAgainWithTheCountsGiven) {

@@ -136,7 +136,7 @@ OrdinationState stateWith(std::vector<double> values, std::vector<int> order, in
   return s;
 }
 
-TEST(ScalePrincipalCoordinatesTest, ScalesKeptAxesByRootOfMagnitudeAndLeavesZeroAxesAlone) {
+TEST(ScalePrincipalCoordinatesTest, ScalesKeptAxesByRootOfMagnitudeAndZeroesAxesWithoutVariance) {
   // Axis k lives in column sortOrder[k]: 4 -> column 3, 0 -> column 1,
   // -9 -> column 2, 1 -> column 4 (not kept).
   const OrdinationState state = stateWith({0, 4, 0, -9, 1}, {0, 3, 1, 2, 4}, 3);
@@ -147,7 +147,7 @@ TEST(ScalePrincipalCoordinatesTest, ScalesKeptAxesByRootOfMagnitudeAndLeavesZero
   scalePrincipalCoordinates(*v, 4, state, [&](int a) { rows.push_back(a); });
   for (int r = 1; r <= 4; ++r) {
     EXPECT_EQ(getElement(*v, r, 3), 2.0 * (r + 30));  // sqrt 4
-    EXPECT_EQ(getElement(*v, r, 1), r + 10.0);        // eigenvalue 0: unscaled
+    EXPECT_EQ(getElement(*v, r, 1), 0.0);             // eigenvalue 0: no variance
     EXPECT_EQ(getElement(*v, r, 2), 3.0 * (r + 20));  // sqrt |-9|
     EXPECT_EQ(getElement(*v, r, 4), r + 40.0);        // not kept
   }

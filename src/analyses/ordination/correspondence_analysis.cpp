@@ -55,15 +55,7 @@ AnalyticalDefaults makeDefaults() {
 // The screen message of a total that makes the ordination impossible (not
 // in the report); `proceed` is cleared.
 void reportBadTotal(const BadTotal& bad, const DataSet& data) {
-  auto& s = platform::screen();
-  beep();
-  s.writeLine();
-  s.writeLine();
-  toggleErrorColour();
-  s.writeLine(badTotalText(bad, data));
-  s.writeLine(kOrdinationImpossible);
-  toggleErrorColour();
-  runState().proceed = false;
+  reportOrdinationError(nullptr, badTotalText(bad, data));
 }
 
 void writeEqualScoresNote(Report& report, const std::vector<int>& axes) {
@@ -139,6 +131,7 @@ class CorrespondenceRun {
       line.clear();
     }
     projectOnAxes(report(), x, xt, c, m, m, n, "Pass 2, Row", m);
+    if (!checkFiniteMatrix(report(), c, m, kCrossProducts)) return false;
     if (st.printSimilarityMatrix) {
       printMatrix(
           report(), data().rowLabels, data().rowLabels,
@@ -163,7 +156,9 @@ class CorrespondenceRun {
     BigArray& v = run_.array(kSlotX);
     showStatus("CALCULATING EIGENVALUES - ");
     OrdinationState& state = ordinationState();
-    (void)runEigenAnalysis(c, v, m, report(), state);
+    if (!eigenAnalysisSucceeded(report(), runEigenAnalysis(c, v, m, report(), state),
+                                kCrossProducts))
+      return;
     printEigenvalueTable(report(), state, false);
     if (!runState().proceed) return;
 

@@ -1,5 +1,6 @@
 #include "analyses/ordination/correspondence_steps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -133,6 +134,12 @@ std::vector<int> computeSpeciesScores(BigArray& v, const DataSet& data,
     for (int a = 1; a <= axes; ++a) {
       if (progress) progress(a);
       const int c = axisColumn(state, a);
+      if (state.eigenvalues[static_cast<std::size_t>(a)] == 0) {
+        // No variance on the axis: no scores to rescale.
+        std::fill(column.begin(), column.end(), 0.0);
+        putColumn(v, 1, c, column);
+        continue;
+      }
       getColumn(v, 1, c, column);
       double smallest = kStartSmallest, largest = kStartLargest;
       for (int r = 1; r <= m; ++r) {
@@ -148,10 +155,14 @@ std::vector<int> computeSpeciesScores(BigArray& v, const DataSet& data,
   }
   for (int a = 1; a <= m; ++a) {
     if (progress) progress(a);
-    if (weighting == CaWeighting::CommonSpecies) continue;
     const double r = rowTotal(data, a);
     for (int k = 1; k <= kept; ++k) {
       const int c = axisColumn(state, k);
+      if (state.eigenvalues[static_cast<std::size_t>(k)] == 0) {
+        putElement(v, a, c, 0.0);  // no variance on the axis
+        continue;
+      }
+      if (weighting == CaWeighting::CommonSpecies) continue;
       const double x = getElement(v, a, c);
       putElement(v, a, c, weighting == CaWeighting::None ? x * std::sqrt(g / r) : x * g / r);
     }
@@ -172,6 +183,12 @@ std::vector<int> computeSiteScores(BigArray& x0, BigArray& v, BigArray& s, const
     if (progress) progress(k);
     const int c = axisColumn(state, k);
     const double lambda = state.eigenvalues[static_cast<std::size_t>(k)];
+    if (lambda == 0) {
+      // No variance on the axis: zero scores, nothing to rescale.
+      std::fill(out.begin(), out.end(), 0.0);
+      putColumn(s, 1, c, out);
+      continue;
+    }
     getColumn(v, 1, c, scores);
     double smallest = kStartSmallest, largest = kStartLargest;
     for (int j = 1; j <= n; ++j) {
@@ -184,8 +201,6 @@ std::vector<int> computeSiteScores(BigArray& x0, BigArray& v, BigArray& s, const
         value = t / total;
         if (value < smallest) smallest = value;
         if (value > largest) largest = value;
-      } else if (lambda == 0) {
-        value = t / total;
       } else {
         value = t / (std::sqrt(std::fabs(lambda)) * total);
       }

@@ -38,9 +38,8 @@ struct BadTotal {
 [[nodiscard]] BadTotal findBadTotal(const DataSet& data);
 // " **ERROR**  Row 3 (SP3) has a total of 0." (or "Column", or "has a
 // negative total." for a negative one); the second line of the message is
-// kOrdinationImpossible.
+// kOrdinationImpossible (ordination_steps.h).
 [[nodiscard]] std::string badTotalText(const BadTotal& bad, const DataSet& data);
-inline constexpr const char* kOrdinationImpossible = "            Ordination cannot be computed.";
 
 // Pass 1 of the similarity matrix: for species i = 1..M (the progress is
 // told each i) and sites j = 1..N, e = sqrt(R(i) * C(j)),
@@ -57,6 +56,8 @@ void standardiseChiSquare(BigArray& x, BigArray& xt, const DataSet& data,
 //               * 100; a column whose values are all equal becomes 0;
 //   RareSpecies: the kept axes: V(a, c) * G / R(a);
 //   CommonSpecies: unchanged (the unit eigenvectors).
+// An axis whose eigenvalue is 0 has no variance: its scores are all 0 in
+// every weighting (no rescaling to 0..100).
 // The progress is told a = 1..M. Returns the axes k (1..min(M, axesKept),
 // printed position) whose column was all equal and set to 0.
 std::vector<int> computeSpeciesScores(BigArray& v, const DataSet& data,
@@ -68,9 +69,8 @@ std::vector<int> computeSpeciesScores(BigArray& v, const DataSet& data,
 // j = 1..N: t = sum over r = 1..M of X0(r, j) * V(r, c), then
 //   Percentage: S(j, c) = t / C(j), the column then rescaled to 0..100 as
 //               the species scores (all equal: 0);
-//   otherwise:  S(j, c) = t / C(j) when the eigenvalue is 0, else
-//               t / (sqrt(eigenvalue) * C(j)) (the magnitude's root should
-//               rounding leave a tiny negative eigenvalue).
+//   otherwise:  S(j, c) = t / (sqrt(|eigenvalue|) * C(j)).
+// An axis whose eigenvalue is 0 gets zero scores.
 // Returns the axes k whose column was all equal and set to 0.
 std::vector<int> computeSiteScores(BigArray& x0, BigArray& v, BigArray& s, const DataSet& data,
                                    const OrdinationState& state, CaWeighting weighting,

@@ -1,11 +1,13 @@
 #include "analyses/ordination/ordination_steps.h"
 
+#include <cmath>
 #include <vector>
 
 #include "analyses/ordination/projection.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "platform/screen.h"
+#include "tui/colours.h"
 
 namespace zk {
 
@@ -22,6 +24,52 @@ void ProgressLine::clear() {
   auto& s = platform::screen();
   s.gotoXY(column_, s.whereY());
   s.clearToEol();
+}
+
+void reportOrdinationError(Report* report, std::string_view line) {
+  const std::string first(line);
+  auto& s = platform::screen();
+  beep();
+  s.writeLine();
+  s.writeLine();
+  toggleErrorColour();
+  s.writeLine(first);
+  s.writeLine(kOrdinationImpossible);
+  toggleErrorColour();
+  if (report && report->isOpen()) {
+    reportOnlyLine(*report, "");
+    reportOnlyLine(*report, first);
+    reportOnlyLine(*report, kOrdinationImpossible);
+  }
+  runState().proceed = false;
+}
+
+bool checkFiniteMatrix(Report& report, BigArray& m, int n, std::string_view matrix) {
+  std::vector<double> column(static_cast<std::size_t>(n > 0 ? n : 0));
+  for (int c = 1; c <= n; ++c) {
+    getColumn(m, 1, c, column);
+    for (const double x : column)
+      if (!std::isfinite(x)) {
+        reportOrdinationError(
+            &report, " **ERROR**  " + eigenFailureText(EigenFailure::NotFiniteInput, matrix));
+        return false;
+      }
+  }
+  return true;
+}
+
+bool eigenAnalysisSucceeded(Report& report, const EigenRunStats& stats, std::string_view matrix) {
+  if (stats.converged()) return true;
+  reportOrdinationError(&report, " **ERROR**  " + eigenFailureText(stats.failure, matrix));
+  return false;
+}
+
+void clearZeroAxes(BigArray& m, int rows, int axes, const OrdinationState& state) {
+  const int last = axes < state.order() ? axes : state.order();
+  const std::vector<double> zeros(static_cast<std::size_t>(rows > 0 ? rows : 0), 0.0);
+  for (int k = 1; k <= last; ++k)
+    if (state.eigenvalues[static_cast<std::size_t>(k)] == 0)
+      putColumn(m, 1, state.sortOrder[static_cast<std::size_t>(k)], zeros);
 }
 
 std::string rowProgressText(std::string_view label, int row) {

@@ -41,6 +41,34 @@ std::string rowProgressText(std::string_view label, int row);
                                              OrdinationState& state = ordinationState(),
                                              EigenStorage storage = EigenStorage::Auto);
 
+// The two lines of an ordination that cannot go on: `line` (" **ERROR**  "
+// and the cause) and kOrdinationImpossible, on the screen in the error
+// colour after a bell (so that the command line gives them on standard
+// error) and, when `report` is given and open, at the end of the report;
+// `proceed` is cleared.
+inline constexpr const char* kOrdinationImpossible = "            Ordination cannot be computed.";
+void reportOrdinationError(Report* report, std::string_view line);
+
+// The name of the matrix of principal components and correspondence analysis
+// in the failure messages.
+inline constexpr const char* kCrossProducts = "cross products";
+
+// True when every element of rows and columns 1..n of `m` is a finite
+// number; otherwise reports "Overflow in the " + `matrix` + ..." (see
+// eigenFailureText) and returns false.
+[[nodiscard]] bool checkFiniteMatrix(Report& report, BigArray& m, int n, std::string_view matrix);
+
+// After runEigenAnalysis: false, with the failure reported, when the
+// eigenanalysis gave no result; `matrix` names its input as for
+// checkFiniteMatrix.
+[[nodiscard]] bool eigenAnalysisSucceeded(Report& report, const EigenRunStats& stats,
+                                          std::string_view matrix);
+
+// Columns sortOrder[k] of rows 1..rows of `m` set to 0 for the axes
+// k = 1..axes (as far as they exist) whose eigenvalue is 0: an axis without
+// variance has zero scores, not a unit eigenvector or rounding noise.
+void clearZeroAxes(BigArray& m, int rows, int axes, const OrdinationState& state);
+
 // projectOnAxes with the report's row order as the axis order (the identity
 // until an eigenanalysis sets it), writing label + " " + row at the cursor;
 // `workBytes` for its packed buffers.

@@ -132,6 +132,7 @@ class PrincipalComponents {
     crossProducts(
         *m_.x, *m_.c, m, n, [&line](int i) { line.show(rowProgressText("Pass 2, Row", i)); },
         workBytes_);
+    if (!checkFiniteMatrix(report_, *m_.c, m, kCrossProducts)) return;
     const std::string title = crossProductTitle(st.centerData, st.standardizeData);
     if (st.printSimilarityMatrix) {
       BigArray& c = *m_.c;
@@ -169,7 +170,9 @@ class PrincipalComponents {
       m_.v = &run_.createArray(kSlotA, pd, pd, each);
       m_.c = &run_.reopenArray(kSlotC, each);
     }
-    (void)runEigenAnalysis(*m_.c, *m_.v, m, report_, ordinationState(), storage);
+    const EigenRunStats stats =
+        runEigenAnalysis(*m_.c, *m_.v, m, report_, ordinationState(), storage);
+    (void)eigenAnalysisSucceeded(report_, stats, kCrossProducts);
   }
 
   void loadings() {
@@ -213,6 +216,7 @@ class PrincipalComponents {
     }
     projectOnAxes(report_, *m_.xt, *m_.v, *m_.s, n, m, m, "Column", ordinationState().axesKept,
                   workBytes_);
+    clearZeroAxes(*m_.s, n, ordinationState().axesKept, ordinationState());
     BigArray& s = *m_.s;
     const TableOptions table = axisTable("PRINCIPAL COMPONENT SCORES ");
     printMatrix(

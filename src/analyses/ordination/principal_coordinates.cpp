@@ -52,6 +52,7 @@ void computeCoordinates(AnalysisRun& run, BigArray& d, BigArray& v) {
       line.show("Pass " + std::to_string(pass) + ", Row " + std::to_string(row));
     });
   }
+  if (runState().proceed && !checkFiniteMatrix(report, d, n, "centered matrix")) return;
   if (st.printSimilarityMatrix) {
     printMatrix(
         report, data.rowLabels, data.rowLabels, [&d](int r, int c) { return getElement(d, r, c); },
@@ -61,7 +62,8 @@ void computeCoordinates(AnalysisRun& run, BigArray& d, BigArray& v) {
 
   showStatus("CALCULATING EIGENVALUES - ");
   OrdinationState& state = ordinationState();
-  (void)runEigenAnalysis(d, v, n, report, state);
+  if (!eigenAnalysisSucceeded(report, runEigenAnalysis(d, v, n, report, state), "centered matrix"))
+    return;
 
   printEigenvalueTable(report, state, false);
   // How far the matrix is from Euclidean: told beside the table, which

@@ -48,7 +48,7 @@ void scalePrincipalCoordinates(BigArray& v, int n, const OrdinationState& state,
   const int axes = state.axesKept < n ? state.axesKept : n;
   const int available = state.order() < axes ? state.order() : axes;
   std::vector<int> column(static_cast<std::size_t>(available > 0 ? available : 0));
-  std::vector<double> factor(column.size());  // 0: the axis stays unscaled
+  std::vector<double> factor(column.size());  // 0: an axis without variance, all 0
   for (int k = 1; k <= available; ++k) {
     const double value = state.eigenvalues[static_cast<std::size_t>(k)];
     column[static_cast<std::size_t>(k - 1)] = state.sortOrder[static_cast<std::size_t>(k)];
@@ -56,10 +56,8 @@ void scalePrincipalCoordinates(BigArray& v, int n, const OrdinationState& state,
   }
   for (int a = 1; a <= n; ++a) {
     if (progress) progress(a);
-    for (std::size_t k = 0; k < column.size(); ++k) {
-      if (factor[k] == 0) continue;
-      putElement(v, a, column[k], getElement(v, a, column[k]) * factor[k]);
-    }
+    for (std::size_t k = 0; k < column.size(); ++k)
+      putElement(v, a, column[k], factor[k] == 0 ? 0.0 : getElement(v, a, column[k]) * factor[k]);
   }
 }
 

@@ -27,7 +27,7 @@ void centreSimilarityMatrix(BigArray& d, int n, bool holdsSimilarities,
 // Eigenvectors into principal coordinates: for every row a = 1..n (the
 // progress is told each a) and every kept axis k = 1..min(axesKept, n), the
 // element (a, sortOrder[k]) of `v` is multiplied by sqrt(|eigenvalue k|);
-// axes whose eigenvalue is 0 stay unscaled.
+// axes whose eigenvalue is 0 (no variance) become 0.
 void scalePrincipalCoordinates(BigArray& v, int n, const OrdinationState& state,
                                const std::function<void(int row)>& progress = {});
 
