@@ -183,8 +183,9 @@ TEST(EigenAnalysis, OneByOneMatrix) {
 }
 
 TEST(EigenAnalysis, EigenvaluesWithinRoundingOfTheLargestBecomeExactlyZero) {
-  // n = 5: zero is anything within 5 eps of the largest magnitude, on every
-  // scale; a genuine small eigenvalue of a small matrix is kept.
+  // n = 5: zero is anything within 5 eps of the sum of the magnitudes (here
+  // about the largest), on every scale; a genuine small eigenvalue of a small
+  // matrix is kept.
   for (double scale : {1.0, 1E-20, 1E+12, -1E-6}) {
     SCOPED_TRACE(scale);
     const double e = 5 * kEps;

@@ -919,8 +919,8 @@ bool allFinite(BigArray& a, int n) {
 
 }  // namespace
 
-double eigenvalueZeroLevel(int n, double largest) {
-  return static_cast<double>(n) * std::numeric_limits<double>::epsilon() * largest;
+double eigenvalueZeroLevel(int n, double total) {
+  return static_cast<double>(n) * std::numeric_limits<double>::epsilon() * total;
 }
 
 std::string eigenFailureText(EigenFailure failure, std::string_view matrix) {
@@ -988,11 +988,11 @@ EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
     index[static_cast<std::size_t>(i)] = i;
   }
   sortWithIndex(1, n, values, index);
-  double largest = 0;
-  for (std::size_t i = 1; i <= N; ++i) largest = std::max(largest, std::fabs(values[i]));
-  if (stats.failure == EigenFailure::None && !std::isfinite(largest))
+  double total = 0;
+  for (std::size_t i = 1; i <= N; ++i) total = total + std::fabs(values[i]);
+  if (stats.failure == EigenFailure::None && !std::isfinite(total))
     stats.failure = EigenFailure::Overflow;
-  const double zero = eigenvalueZeroLevel(n, largest);
+  const double zero = eigenvalueZeroLevel(n, total);
   state.eigenvalues.resize(N + 1);
   state.sortOrder.resize(N + 1);
   for (std::size_t k = 1; k <= N; ++k) {

@@ -98,9 +98,11 @@ struct EigenRunStats {
 [[nodiscard]] std::string eigenFailureText(EigenFailure failure, std::string_view matrix);
 
 // Eigenvalues of at most this magnitude are rounding noise and count as 0:
-// n * eps * |largest|, n the order of the matrix and largest the eigenvalue
-// of largest magnitude.
-[[nodiscard]] double eigenvalueZeroLevel(int n, double largest);
+// n * eps * total, n the order of the matrix and total the sum of the
+// eigenvalues' magnitudes (the matrix's trace norm, which bounds every
+// element and so the rounding of the sums that made them; it is the
+// largest eigenvalue times a small factor on most data).
+[[nodiscard]] double eigenvalueZeroLevel(int n, double total);
 
 // Eigenanalysis of the symmetric n x n matrix held in rows and columns 1..n
 // of `a`; both triangles are read, as the rotation formulas say. `v` (at

@@ -13,8 +13,8 @@ namespace zk {
 
 struct OrdinationState {
   // Entries 1..n (element 0 unused, 0): the eigenvalues in descending order,
-  // every value within rounding of 0 (n * eps * the largest magnitude) set to
-  // exactly 0.
+  // every value within rounding of 0 (eigenvalueZeroLevel: n * eps * the sum
+  // of their magnitudes) set to exactly 0.
   std::vector<double> eigenvalues;
   // Entries 1..n (element 0 unused): sortOrder[k] is the column of the
   // eigenvector matrix (and of any matrix computed from it) that belongs to
