@@ -128,7 +128,8 @@ int64_t budgetForSlots(int slots, int pages) {
 
 // One analysis of the n x n matrix. `memory`: "" for the arrays in memory,
 // else the ZELK_MEMORY figure that the two arrays share (paged).
-void runEigen(benchmark::State& state, Kind kind, const char* memory) {
+void runEigen(benchmark::State& state, Kind kind, const char* memory,
+              zk::EigenMethod method = zk::EigenMethod::Auto) {
   const int n = static_cast<int>(state.range(0));
   const Matrix& m = matrixOf(kind, n);
   const int pages = n / kSide + 1;
@@ -154,7 +155,7 @@ void runEigen(benchmark::State& state, Kind kind, const char* memory) {
     }
     zk::OrdinationState result;
     state.ResumeTiming();
-    stats = zk::eigenAnalysis(*a, *v, n, 1.0E-6, result);
+    stats = zk::eigenAnalysis(*a, *v, n, 1.0E-6, result, {}, zk::EigenStorage::Auto, method);
     state.PauseTiming();
     benchmark::DoNotOptimize(result.eigenvalues.data());
     state.counters["slots"] = a->slotCount();
@@ -171,10 +172,24 @@ void runEigen(benchmark::State& state, Kind kind, const char* memory) {
   state.counters["sweeps"] = stats.sweeps;
   state.counters["rotations"] = static_cast<double>(stats.rotations);
   state.counters["working_copy"] = stats.workingCopy ? 1 : 0;
+  state.counters["tridiagonal"] = stats.tridiagonal ? 1 : 0;
 }
 
 void BM_EigenCorrelation(benchmark::State& state) { runEigen(state, Kind::Correlation, ""); }
 void BM_EigenDistance(benchmark::State& state) { runEigen(state, Kind::Distance, ""); }
+// Each method alone in memory, for the crossover between them.
+void BM_EigenCorrelationJacobi(benchmark::State& state) {
+  runEigen(state, Kind::Correlation, "", zk::EigenMethod::Jacobi);
+}
+void BM_EigenCorrelationTridiagonal(benchmark::State& state) {
+  runEigen(state, Kind::Correlation, "", zk::EigenMethod::Tridiagonal);
+}
+void BM_EigenDistanceJacobi(benchmark::State& state) {
+  runEigen(state, Kind::Distance, "", zk::EigenMethod::Jacobi);
+}
+void BM_EigenDistanceTridiagonal(benchmark::State& state) {
+  runEigen(state, Kind::Distance, "", zk::EigenMethod::Tridiagonal);
+}
 // 24 x 24 pages of 3528 bytes per array; 2 MB between the two arrays holds
 // about half of their pages.
 void BM_EigenCorrelationPaged(benchmark::State& state) { runEigen(state, Kind::Correlation, "2M"); }
@@ -194,6 +209,30 @@ BENCHMARK(BM_EigenDistance)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_EigenCorrelationJacobi)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EigenCorrelationTridiagonal)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EigenDistanceJacobi)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EigenDistanceTridiagonal)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EigenCorrelationPaged)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EigenDistancePaged)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 

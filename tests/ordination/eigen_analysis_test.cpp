@@ -30,7 +30,8 @@ struct Solved {
 
 Solved solve(const Dense& m, double tolerance = 1.0E-6,
              EigenStorage storage = EigenStorage::WorkingCopy, int slots = 0,
-             std::vector<std::pair<int, int>>* progress = nullptr) {
+             std::vector<std::pair<int, int>>* progress = nullptr,
+             EigenMethod method = EigenMethod::Auto) {
   SquareArray a(m.n, slots, "a");
   SquareArray v(m.n, slots, "v");
   a.load(m);
@@ -40,7 +41,7 @@ Solved solve(const Dense& m, double tolerance = 1.0E-6,
   Solved s;
   EigenProgress report;
   if (progress) report = [progress](int pass, int row) { progress->push_back({pass, row}); };
-  s.stats = eigenAnalysis(*a, *v, m.n, tolerance, s.state, report, storage);
+  s.stats = eigenAnalysis(*a, *v, m.n, tolerance, s.state, report, storage, method);
   s.a = a.read(m.n);
   s.v = v.read(m.n);
   return s;
@@ -324,6 +325,144 @@ TEST(EigenAnalysis, ScalingTheInputByAPowerOfTwoScalesTheResultExactly) {
   }
 }
 
+// --- The tridiagonal method --------------------------------------------------
+
+Solved solveBy(EigenMethod method, const Dense& m) {
+  return solve(m, 1.0E-6, EigenStorage::WorkingCopy, 0, nullptr, method);
+}
+
+// The tridiagonal method against the Jacobi method (both carried to the
+// rounding level) on the matrices that trouble eigensolvers: repeated and
+// clustered eigenvalues, rank deficiency, a graded diagonal, the smallest
+// orders, zero and diagonal matrices. Each must give the same eigenvalues
+// to within the rounding bound, unit orthogonal vectors with small
+// residuals, and the same vector (up to its sign) for every eigenvalue well
+// apart from the others.
+TEST(TridiagonalMethod, AgreesWithTheJacobiMethod) {
+  std::mt19937_64 rng(testing::testSeed() + 11);
+  struct Case {
+    const char* name;
+    Dense m;
+  };
+  std::vector<double> clustered;
+  for (int i = 0; i < 40; ++i) clustered.push_back(i < 20 ? 1.0 + 1E-9 * i : 3.0 - 0.01 * i);
+  std::vector<double> rankDeficient(30, 0.0);
+  for (int i = 0; i < 6; ++i) rankDeficient[static_cast<size_t>(i)] = 10.0 - i;
+  Dense graded(12);
+  for (int i = 1; i <= 12; ++i) graded(i, i) = std::pow(10.0, i - 7);
+  for (int i = 1; i < 12; ++i)
+    graded(i, i + 1) = graded(i + 1, i) = 1E-3 * std::min(graded(i, i), graded(i + 1, i + 1));
+  std::vector<Case> cases = {
+      {"n = 1", testing::diagonal({-4.25})},
+      {"n = 2", testing::randomSymmetric(2, 1.0, rng)},
+      {"n = 3", testing::randomSymmetric(3, 1.0, rng)},
+      {"zero matrix", Dense(5)},
+      {"diagonal", testing::diagonal({2.5, -1.0, 7.0, 0.5})},
+      {"repeated", testing::withEigenvalues({5, 5, 5, 2, 2, -1, 0.5, 0.5}, rng)},
+      {"clustered", testing::withEigenvalues(clustered, rng)},
+      {"rank 6 of 30", testing::withEigenvalues(rankDeficient, rng)},
+      {"graded", graded},
+      {"random 120", testing::randomSymmetric(120, 3.0, rng)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = c.m.n;
+    const Solved t = solveBy(EigenMethod::Tridiagonal, c.m);
+    const Solved j = solveBy(EigenMethod::Jacobi, c.m);
+    EXPECT_TRUE(t.stats.tridiagonal);
+    EXPECT_FALSE(j.stats.tridiagonal);
+    ASSERT_TRUE(t.stats.converged());
+    const double bound = eigenvalueBound(c.m) + 1E-300;
+    for (int k = 1; k <= n; ++k)
+      EXPECT_NEAR(t.state.eigenvalues[static_cast<size_t>(k)],
+                  j.state.eigenvalues[static_cast<size_t>(k)], bound)
+          << k;
+    const Quality q = quality(c.m, t);
+    EXPECT_LE(q.residual, residualBound(c.m) + 1E-300);
+    EXPECT_LT(q.orthogonality, n * 8 * kEps);
+    expectDescending(t.state);
+    expectPermutation(t.state, n);
+    EXPECT_EQ(t.state.inputTrace, j.state.inputTrace);
+    // Every A(i, j) off the diagonal is 0; the diagonal holds the eigenvalues.
+    for (int r = 1; r <= n; ++r)
+      for (int col = 1; col <= n; ++col) {
+        if (r != col) {
+          EXPECT_EQ(t.a(r, col), 0.0);
+        }
+      }
+    // The vectors of eigenvalues apart from their neighbours by more than a
+    // millionth of the norm are the same up to the sign.
+    const double gapFloor = 1E-6 * (frobenius(c.m) + 1E-300);
+    for (int k = 1; k <= n; ++k) {
+      const double value = t.state.eigenvalues[static_cast<size_t>(k)];
+      double gap = std::numeric_limits<double>::infinity();
+      for (int l = 1; l <= n; ++l)
+        if (l != k)
+          gap = std::min(gap, std::fabs(value - t.state.eigenvalues[static_cast<size_t>(l)]));
+      if (gap < gapFloor) continue;
+      const int ct = t.state.sortOrder[static_cast<size_t>(k)];
+      const int cj = j.state.sortOrder[static_cast<size_t>(k)];
+      double dot = 0;
+      for (int r = 1; r <= n; ++r) dot += t.v(r, ct) * j.v(r, cj);
+      const double sign = dot < 0 ? -1.0 : 1.0;
+      for (int r = 1; r <= n; ++r)
+        EXPECT_NEAR(t.v(r, ct), sign * j.v(r, cj), 1E-9) << "axis " << k << " row " << r;
+    }
+  }
+}
+
+// The same bits for every thread count (400 rows: the reduction and the
+// basis are shared out too), and exactly scaled results for inputs scaled
+// by powers of two, even where their squares overflow or underflow.
+TEST(TridiagonalMethod, SameBitsForEveryThreadCountAndExactScaling) {
+  std::mt19937_64 rng(testing::testSeed() + 12);
+  const Dense m = testing::randomSymmetric(400, 10.0, rng);
+  platform::setThreadCount(1);
+  const Solved one = solveBy(EigenMethod::Tridiagonal, m);
+  platform::setThreadCount(2);
+  const Solved two = solveBy(EigenMethod::Tridiagonal, m);
+  platform::setThreadCount(0);
+  EXPECT_EQ(one.state.eigenvalues, two.state.eigenvalues);
+  EXPECT_EQ(one.state.sortOrder, two.state.sortOrder);
+  bool same = true;
+  for (size_t i = 0; i < m.v.size(); ++i) same = same && sameBits(one.v.v[i], two.v.v[i]);
+  EXPECT_TRUE(same) << "eigenvectors";
+
+  const Dense unit = testing::randomSymmetric(30, 1.0, rng);
+  const Solved base = solveBy(EigenMethod::Tridiagonal, unit);
+  for (double scale : {0x1p-600, 0x1p-20, 0x1p+20, 0x1p+600}) {
+    SCOPED_TRACE(scale);
+    Dense scaled = unit;
+    for (double& x : scaled.v) x *= scale;
+    const Solved s = solveBy(EigenMethod::Tridiagonal, scaled);
+    EXPECT_EQ(s.state.sortOrder, base.state.sortOrder);
+    for (size_t k = 1; k <= 30; ++k)
+      EXPECT_EQ(s.state.eigenvalues[k], base.state.eigenvalues[k] * scale);
+    EXPECT_EQ(s.v.v, base.v.v);
+  }
+}
+
+// The method follows the order and the storage: the Jacobi method below
+// kTridiagonalFrom rows and for arrays rotated through their pages.
+TEST(TridiagonalMethod, ChosenForWorkingCopiesFromItsOrderOn) {
+  std::mt19937_64 rng(testing::testSeed() + 13);
+  const Dense small = testing::randomSymmetric(kTridiagonalFrom - 1, 1.0, rng);
+  const Dense large = testing::randomSymmetric(kTridiagonalFrom, 1.0, rng);
+  EXPECT_FALSE(solve(small).stats.tridiagonal);
+  EXPECT_TRUE(solve(large).stats.tridiagonal);
+  EXPECT_FALSE(solve(large, 1.0E-6, EigenStorage::Paged).stats.tridiagonal);
+  EXPECT_FALSE(solve(large, 1.0E-6, EigenStorage::Paged, 0, nullptr, EigenMethod::Tridiagonal)
+                   .stats.tridiagonal);
+  // The stages in order: the reduction, the basis, the QL iterations.
+  std::vector<std::pair<int, int>> progress;
+  (void)solve(large, 1.0E-6, EigenStorage::WorkingCopy, 0, &progress);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), (std::pair<int, int>{1, 1}));
+  EXPECT_EQ(progress.back().first, 3);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end(),
+                             [](auto x, auto y) { return x.first < y.first; }));
+}
+
 // --- The two storages and the plain procedure --------------------------------
 
 // The procedure written out plainly, element by element through the paged
@@ -418,9 +557,9 @@ TEST(EigenAnalysis, EveryThreadCountGivesTheSameBits) {
   for (auto [storage, slots] :
        {std::pair{EigenStorage::WorkingCopy, 0}, std::pair{EigenStorage::Paged, 400}}) {
     platform::setThreadCount(1);
-    const Solved one = solve(m, 1.0E-6, storage, slots);
+    const Solved one = solve(m, 1.0E-6, storage, slots, nullptr, EigenMethod::Jacobi);
     platform::setThreadCount(3);
-    const Solved three = solve(m, 1.0E-6, storage, slots);
+    const Solved three = solve(m, 1.0E-6, storage, slots, nullptr, EigenMethod::Jacobi);
     platform::setThreadCount(0);
     bool same = true;
     for (size_t i = 0; i < m.v.size(); ++i)

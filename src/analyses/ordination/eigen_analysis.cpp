@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "analyses/ordination/eigen_rotations.h"
+#include "analyses/ordination/tridiagonal_eigen.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/parallel.h"
@@ -42,17 +44,6 @@ inline Rotation planRotation(double aqq, double app, double aqp) {
   return r;
 }
 
-// Vector instructions of the machine for the element-wise loops below, chosen
-// when the program starts. Each element gets the same multiplications,
-// additions and subtractions in the same order at every vector width (no
-// fused multiply-add, no sums across elements), so the results are the same
-// bits on every machine.
-#if defined(__x86_64__) && defined(__GNUC__) && (!defined(__clang__) || __clang_major__ >= 14)
-#define ZK_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZK_VECTOR_CLONES
-#endif
-
 // Elements from..to-1 of the q-side run x and the p-side run y:
 //   x = g*c - h*s, y = g*s + h*c with g = x, h = y.
 // The same two expressions serve A and V, in memory and paged.
@@ -65,15 +56,6 @@ ZK_VECTOR_CLONES void rotateRuns(double* __restrict x, double* __restrict y, int
     y[r] = g * s + h * c;
   }
 }
-
-// A rotation kept for the eigenvectors, which no later rotation reads.
-struct PendingRotation {
-  int q, p;
-  double c, s;
-  // Beyond column reach - 1 rows q and p of V transposed are still exact
-  // zeros (V starts as the identity), which rotate into zeros again.
-  int reach;
-};
 
 // Rotations rot[0..count-1], all of the same p, on elements from..to-1 of
 // rows q and p of `m` (rows `stride` apart), in their order: row p is
@@ -127,14 +109,72 @@ struct PendingRotation {
   }
 }
 
+// A chain of rotations rot[0..count-1] in which each rotation's p is the
+// q of the one before and the q fall (the QL iterations give such chains:
+// (m-1, m), (m-2, m-1), ...), on elements from..to-1 of the rows of `m`
+// (rows `stride` apart): the row that one rotation hands to the next stays
+// in registers a tile at a time, and a row left behind is final, as no later
+// rotation of the chain reaches it. Every element sees the rotations that
+// touch it in their original order.
+[[gnu::always_inline]] inline void rotateChain(double* m, std::size_t stride,
+                                               const PendingRotation* rot, int count, int from,
+                                               int to) {
+  typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+  constexpr int kVectors = 4;
+  constexpr int kTile = 4 * kVectors;
+  const auto row = [m, stride](int r) { return m + static_cast<std::size_t>(r) * stride; };
+  int t = from;
+  for (; t + kTile <= to; t += kTile) {
+    Lanes hh[kVectors];
+    for (int i = 0; i < kVectors; ++i)
+      std::memcpy(&hh[i], row(rot[0].p) + t + 4 * i, sizeof(Lanes));
+    for (int k = 0; k < count; ++k) {
+      double* x = row(rot[k].q) + t;
+      double* y = row(rot[k].p) + t;
+      const double c = rot[k].c;
+      const double s = rot[k].s;
+      for (int i = 0; i < kVectors; ++i) {
+        Lanes g;
+        std::memcpy(&g, x + 4 * i, sizeof(Lanes));
+        const Lanes h = hh[i];
+        const Lanes yn = g * s + h * c;
+        hh[i] = g * c - h * s;
+        std::memcpy(y + 4 * i, &yn, sizeof(Lanes));
+      }
+    }
+    for (int i = 0; i < kVectors; ++i)
+      std::memcpy(row(rot[count - 1].q) + t + 4 * i, &hh[i], sizeof(Lanes));
+  }
+  for (; t < to; ++t) {
+    double h = row(rot[0].p)[t];
+    for (int k = 0; k < count; ++k) {
+      const double g = row(rot[k].q)[t];
+      row(rot[k].p)[t] = g * rot[k].s + h * rot[k].c;
+      h = g * rot[k].c - h * rot[k].s;
+    }
+    row(rot[count - 1].q)[t] = h;
+  }
+}
+
 // Applies `count` rotations in their order to one band of V transposed:
 // elements r0..end-1 of every row, element (c, r) at band[c * stride + r - r0].
-// The rotations of one p go through the band together.
+// The rotations of one p go through the band together, and so do chains.
 ZK_VECTOR_CLONES void applyToBand(double* band, std::size_t stride, int r0, int end,
                                   const PendingRotation* rotations, std::size_t count) {
   for (std::size_t i = 0; i < count;) {
     std::size_t j = i + 1;
     int reach = rotations[i].reach;
+    if (j < count && rotations[j].p != rotations[i].p && rotations[j].p == rotations[i].q &&
+        rotations[j].q < rotations[j].p) {
+      for (; j < count && rotations[j].p == rotations[j - 1].q && rotations[j].q < rotations[j].p;
+           ++j)
+        reach = rotations[j].reach > reach ? rotations[j].reach : reach;
+      if (reach > r0)
+        rotateChain(band, stride, rotations + i, static_cast<int>(j - i), 0,
+                    (end < reach ? end : reach) - r0);
+      i = j;
+      continue;
+    }
     for (; j < count && rotations[j].p == rotations[i].p; ++j)
       reach = rotations[j].reach > reach ? rotations[j].reach : reach;
     // Pairs of zeros are left alone: rotated, they would stay +0.
@@ -143,19 +183,6 @@ ZK_VECTOR_CLONES void applyToBand(double* band, std::size_t stride, int r0, int 
                   (end < reach ? end : reach) - r0);
     i = j;
   }
-}
-
-// Applies `count` rotations in their order to V transposed (row c of `vt`
-// is column c of V), a band of columns at a time so that the rows of the
-// band stay in the cache while all rotations pass over it; the bands are
-// shared among the threads (each element is in one band).
-void applyToEigenvectors(double* vt, std::size_t stride, int n, const PendingRotation* rotations,
-                         std::size_t count) {
-  constexpr int kBand = 64;
-  platform::parallelFor((n + kBand - 1) / kBand, [&](int b) {
-    const int r0 = b * kBand;
-    applyToBand(vt + r0, stride, r0, std::min(r0 + kBand, n), rotations, count);
-  });
 }
 
 // The deferred steps k = 0..count-1 (column x[k], cosine c[k], sine s[k])
@@ -547,6 +574,35 @@ EigenRunStats workingCopyAnalysis(BigArray& a, BigArray& v, int n, double tolera
   return stats;
 }
 
+// The tridiagonal method on a working copy: the eigenvalues go to the
+// diagonal of A (the rest of A to 0) and the eigenvectors to the columns of
+// V, as the Jacobi rotations leave them. Progress: "Pass 1" the reduction,
+// "Pass 2" forming its orthogonal matrix, "Pass 3" the QL iterations.
+EigenRunStats tridiagonalAnalysis(BigArray& a, BigArray& v, int n, const EigenProgress& progress) {
+  const std::size_t N = static_cast<std::size_t>(n);
+  std::vector<double> at(N * N);
+  for (int c = 1; c <= n; ++c) getColumn(a, 1, c, std::span<double>(at).subspan((c - 1) * N, N));
+  std::vector<double> vt(N * N);
+  std::vector<double> values;
+  const TridiagonalOutcome outcome =
+      tridiagonalEigen(at.data(), vt.data(), n, values, [&progress](int stage, int row) {
+        if (progress) progress(stage, row);
+      });
+  EigenRunStats stats;
+  stats.workingCopy = true;
+  stats.tridiagonal = true;
+  stats.rotations = outcome.iterations;
+  if (!outcome.converged) stats.failure = EigenFailure::NoConvergence;
+  std::vector<double> column(N);
+  for (int c = 1; c <= n; ++c) {
+    std::fill(column.begin(), column.end(), 0.0);
+    column[static_cast<std::size_t>(c - 1)] = values[static_cast<std::size_t>(c - 1)];
+    putColumn(a, 1, c, column);
+    putColumn(v, 1, c, std::span<const double>(vt).subspan((c - 1) * N, N));
+  }
+  return stats;
+}
+
 // Rows of A transposed streamed through a scratch file, for matrices paged
 // to disk: rows 0..K-1 stay in memory (they are visited by the most
 // pivots), the others live in the file (row r at position r * n) and come
@@ -919,12 +975,24 @@ bool allFinite(BigArray& a, int n) {
 
 }  // namespace
 
+// A band of columns at a time, so that the rows of the band stay in the
+// cache while all rotations pass over it; the bands are shared among the
+// threads (each element is in one band).
+void applyToEigenvectors(double* vt, std::size_t stride, int n, const PendingRotation* rotations,
+                         std::size_t count) {
+  constexpr int kBand = 64;
+  platform::parallelFor((n + kBand - 1) / kBand, [&](int b) {
+    const int r0 = b * kBand;
+    applyToBand(vt + r0, stride, r0, std::min(r0 + kBand, n), rotations, count);
+  });
+}
+
 double eigenvalueZeroLevel(int n, double total) {
   return static_cast<double>(n) * std::numeric_limits<double>::epsilon() * total;
 }
 
-std::string eigenFailureText(EigenFailure failure, std::string_view matrix) {
-  switch (failure) {
+std::string eigenFailureText(const EigenRunStats& stats, std::string_view matrix) {
+  switch (stats.failure) {
     case EigenFailure::None:
       return {};
     case EigenFailure::NotFiniteInput:
@@ -932,6 +1000,9 @@ std::string eigenFailureText(EigenFailure failure, std::string_view matrix) {
     case EigenFailure::Overflow:
       return "Overflow in the eigenanalysis (values too large).";
     case EigenFailure::NoConvergence:
+      if (stats.tridiagonal)
+        return "No convergence in the eigenanalysis after " + std::to_string(kMaxQlIterations) +
+               " iterations.";
       return "No convergence in the eigenanalysis after " + std::to_string(kMaxEigenSweeps) +
              " sweeps.";
   }
@@ -952,7 +1023,7 @@ bool chooseEigenStorage(int n, bool arraysInMemory, uint64_t freeMemoryBytes) {
 
 EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
                             OrdinationState& state, const EigenProgress& progress,
-                            EigenStorage storage) {
+                            EigenStorage storage, EigenMethod method) {
   state.eigenvalues.assign(1, 0.0);
   state.sortOrder.assign(1, 0);
   state.inputTrace = 0;
@@ -971,8 +1042,12 @@ EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
     storage = chooseEigenStorage(n, fitsInMemory, platform::freeMemory())
                   ? EigenStorage::WorkingCopy
                   : EigenStorage::Paged;
+  if (method == EigenMethod::Auto)
+    method = n >= kTridiagonalFrom ? EigenMethod::Tridiagonal : EigenMethod::Jacobi;
   EigenRunStats stats;
-  if (storage == EigenStorage::WorkingCopy)
+  if (storage == EigenStorage::WorkingCopy && method == EigenMethod::Tridiagonal)
+    stats = tridiagonalAnalysis(a, v, n, progress);
+  else if (storage == EigenStorage::WorkingCopy)
     stats = workingCopyAnalysis(a, v, n, tolerance, progress);
   else if (a.fileOpen() && v.fileOpen())
     stats = streamedAnalysis(a, v, n, tolerance, progress);

@@ -85,17 +85,36 @@ enum class EigenFailure {
   NoConvergence,   // kMaxEigenSweeps sweeps still rotated
 };
 
+// The method of an eigenanalysis.
+enum class EigenMethod {
+  // Tridiagonal for a working copy of at least kTridiagonalFrom rows, else
+  // Jacobi.
+  Auto,
+  // The cyclic Jacobi method described above, in every storage.
+  Jacobi,
+  // Householder reduction and QL iterations (tridiagonal_eigen.h), on the
+  // working copy only: paged arrays are rotated by Jacobi.
+  Tridiagonal,
+};
+
+// From this order on the tridiagonal method is the faster (measured with
+// eigen_bench: at 100 rows both take about the same time; at 200 Jacobi
+// carried to the rounding level takes 2.5 times as long).
+inline constexpr int kTridiagonalFrom = 100;
+
 struct EigenRunStats {
-  int sweeps = 0;         // sweeps made, the last (rotation-free) one included
-  int64_t rotations = 0;  // rotations performed over all sweeps
+  int sweeps = 0;         // Jacobi: sweeps made, the last (rotation-free) one included
+  int64_t rotations = 0;  // Jacobi: rotations; tridiagonal: QL iterations
   EigenFailure failure = EigenFailure::None;
   bool workingCopy = false;
+  bool tridiagonal = false;  // the tridiagonal method ran
   bool converged() const { return failure == EigenFailure::None; }
 };
 
-// The one-line message of a failure (empty for None); `matrix` names the
-// input matrix for NotFiniteInput ("cross products", "centred matrix").
-[[nodiscard]] std::string eigenFailureText(EigenFailure failure, std::string_view matrix);
+// The one-line message of a failure of `stats` (empty for none); `matrix`
+// names the input matrix for NotFiniteInput ("cross products", "centered
+// matrix").
+[[nodiscard]] std::string eigenFailureText(const EigenRunStats& stats, std::string_view matrix);
 
 // Eigenvalues of at most this magnitude are rounding noise and count as 0:
 // n * eps * total, n the order of the matrix and total the sum of the
@@ -126,6 +145,7 @@ struct EigenRunStats {
 [[nodiscard]] EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
                                           OrdinationState& state,
                                           const EigenProgress& progress = {},
-                                          EigenStorage storage = EigenStorage::Auto);
+                                          EigenStorage storage = EigenStorage::Auto,
+                                          EigenMethod method = EigenMethod::Auto);
 
 }  // namespace zk

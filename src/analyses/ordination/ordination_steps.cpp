@@ -50,8 +50,9 @@ bool checkFiniteMatrix(Report& report, BigArray& m, int n, std::string_view matr
     getColumn(m, 1, c, column);
     for (const double x : column)
       if (!std::isfinite(x)) {
-        reportOrdinationError(
-            &report, " **ERROR**  " + eigenFailureText(EigenFailure::NotFiniteInput, matrix));
+        EigenRunStats notFinite;
+        notFinite.failure = EigenFailure::NotFiniteInput;
+        reportOrdinationError(&report, " **ERROR**  " + eigenFailureText(notFinite, matrix));
         return false;
       }
   }
@@ -60,7 +61,7 @@ bool checkFiniteMatrix(Report& report, BigArray& m, int n, std::string_view matr
 
 bool eigenAnalysisSucceeded(Report& report, const EigenRunStats& stats, std::string_view matrix) {
   if (stats.converged()) return true;
-  reportOrdinationError(&report, " **ERROR**  " + eigenFailureText(stats.failure, matrix));
+  reportOrdinationError(&report, " **ERROR**  " + eigenFailureText(stats, matrix));
   return false;
 }
 
