@@ -24,7 +24,7 @@ handed to the eigenanalysis taken from LAPACK (numpy.linalg.eigh):
   correspondence        v = (x - R C / G) / sqrt(R C), C = v v'; species and
                         site scores of the four weightings, canonical
                         correlations sqrt(value) while the value is positive.
-An eigenvalue of magnitude at most n * eps * (largest magnitude) is 0, and an
+An eigenvalue of magnitude at most n * eps * (sum of the magnitudes) is 0, and an
 axis of eigenvalue 0 has zero scores and coordinates; the loadings of such an
 axis are not unique and are left out ("-"). The tables show the axes that
 Minimum Eigenvalue "All" keeps: those whose eigenvalue is not below -99997.
@@ -111,7 +111,7 @@ def eigen(c, structural_zeros):
     values, vectors = np.linalg.eigh(c)
     order = np.argsort(values, kind="stable")[::-1]
     values, vectors = values[order].copy(), vectors[:, order].copy()
-    level = n * EPS * np.max(np.abs(values))
+    level = n * EPS * np.sum(np.abs(values))
     zero = np.abs(values) <= level
     values[zero] = 0.0
     assert zero.sum() == structural_zeros, (zero.sum(), structural_zeros, values)
