@@ -77,6 +77,10 @@ TEST(AxisRule, TraceCheckComparesTheSignedSumInPrintedForm) {
   EXPECT_FALSE(traceMatchesEigenvalues(stateOf({3, 1}, 4.00006)));  // 4.0001
   EXPECT_FALSE(traceMatchesEigenvalues(stateOf({2, 1, -1}, 4)));    // signed sum 2
   EXPECT_FALSE(traceMatchesEigenvalues(stateOf({2, std::nan("")}, std::nan(""))));
+  // Eigenvalues near 1E14 have no true fourth decimal: a difference within
+  // the rounding (2 * eps * 1.5E14 = 0.067) passes, a larger one does not.
+  EXPECT_TRUE(traceMatchesEigenvalues(stateOf({1E14, 5E13}, 1.5E14 + 0.0625)));
+  EXPECT_FALSE(traceMatchesEigenvalues(stateOf({1E14, 5E13}, 1.5E14 + 0.125)));
 }
 
 class EigenvalueTable : public testing::HeadlessScreenTest {

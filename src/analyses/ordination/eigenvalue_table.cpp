@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analyses/ordination/eigen_analysis.h"
 #include "core/number_format.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -58,7 +59,11 @@ bool traceMatchesEigenvalues(const OrdinationState& state) {
   for (int i = 1; i <= state.order(); ++i)
     sum = sum + state.eigenvalues[static_cast<std::size_t>(i)];
   if (!std::isfinite(sum) || !std::isfinite(state.inputTrace)) return false;
-  return formatReal(state.inputTrace, 12, 4) == formatReal(sum, 12, 4);
+  if (formatReal(state.inputTrace, 12, 4) == formatReal(sum, 12, 4)) return true;
+  // Large eigenvalues carry fewer than four true decimals: a difference
+  // within the rounding of the eigenanalysis is no sign of trouble.
+  return std::fabs(state.inputTrace - sum) <=
+         eigenvalueZeroLevel(state.order(), absoluteTotal(state));
 }
 
 void printEigenvalueTable(Report& report, OrdinationState& state, bool correlationMatrix) {

@@ -24,8 +24,10 @@ namespace zk {
 [[nodiscard]] int axesToKeep(const OrdinationState& state, double threshold);
 
 // True when the trace of the input matrix (sum of |A(i,i)|) and the signed
-// sum of the eigenvalues print alike with width 12 and 4 decimals (and both
-// are finite numbers).
+// sum of the eigenvalues print alike with width 12 and 4 decimals, or differ
+// by no more than the rounding of the eigenanalysis (eigenvalueZeroLevel of
+// the sum of their magnitudes: large eigenvalues have fewer than four true
+// decimals), and both are finite numbers.
 [[nodiscard]] bool traceMatchesEigenvalues(const OrdinationState& state);
 
 // After eigenAnalysis of the same run: sets state.axesKept by the rule of
