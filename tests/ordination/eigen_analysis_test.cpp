@@ -411,9 +411,9 @@ TEST(TridiagonalMethod, AgreesWithTheJacobiMethod) {
   }
 }
 
-// The same bits for every thread count (400 rows: the reduction and the
-// basis are shared out too), and exactly scaled results for inputs scaled
-// by powers of two, even where their squares overflow or underflow.
+// The same bits for every thread count (400 rows: seven bands of the
+// eigenvectors among the threads), and exactly scaled results for inputs
+// scaled by powers of two, even where their squares overflow or underflow.
 TEST(TridiagonalMethod, SameBitsForEveryThreadCountAndExactScaling) {
   std::mt19937_64 rng(testing::testSeed() + 12);
   const Dense m = testing::randomSymmetric(400, 10.0, rng);

@@ -6,17 +6,12 @@
 #include <limits>
 
 #include "analyses/ordination/eigen_rotations.h"
-#include "platform/parallel.h"
 
 namespace zk {
 
 namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
-
-// Elements a step must touch before its rows or columns are shared among the
-// threads: below this, starting threads costs more than it saves.
-constexpr std::size_t kParallelElements = 1 << 17;
 
 // Rotations listed before the eigenvectors are brought up to date.
 constexpr std::size_t kPendingRotations = 16384;
@@ -32,22 +27,6 @@ double pythag(double a, double b) {
   if (absB == 0) return 0.0;
   const double r = absA / absB;
   return absB * std::sqrt(1.0 + r * r);
-}
-
-// body(from, to) over [0, count) in as many pieces as there are threads
-// when `elements` is large enough, else in one piece on this thread.
-template <typename Body>
-void shareOut(int count, std::size_t elements, const Body& body) {
-  const int threads = std::min(platform::threadCount(), count);
-  if (threads < 2 || elements < kParallelElements) {
-    body(0, count);
-    return;
-  }
-  platform::parallelFor(threads, [&](int t) {
-    const int from = static_cast<int>(static_cast<long long>(count) * t / threads);
-    const int to = static_cast<int>(static_cast<long long>(count) * (t + 1) / threads);
-    body(from, to);
-  });
 }
 
 // y[i] = y[i] + s * x[i] for i in [from, to).
@@ -132,12 +111,9 @@ void reduceToTridiagonal(double* a, int n, std::vector<double>& d, std::vector<d
 
     // p = B v, summed over the rows of B in order (B is symmetric).
     double* b = a + static_cast<std::size_t>(k + 1) * N + static_cast<std::size_t>(k) + 1;
-    const std::size_t M = static_cast<std::size_t>(m);
     std::fill(p.begin(), p.begin() + m, 0.0);
-    shareOut(m, M * M, [&](int from, int to) {
-      for (int j = 0; j < m; ++j)
-        addScaled(p.data(), b + j * N, v[static_cast<std::size_t>(j)], from, to);
-    });
+    for (int j = 0; j < m; ++j)
+      addScaled(p.data(), b + j * N, v[static_cast<std::size_t>(j)], 0, m);
     double pv = 0;
     for (int i = 0; i < m; ++i) {
       p[static_cast<std::size_t>(i)] = t * p[static_cast<std::size_t>(i)];
@@ -148,8 +124,7 @@ void reduceToTridiagonal(double* a, int n, std::vector<double>& d, std::vector<d
       w[static_cast<std::size_t>(i)] =
           p[static_cast<std::size_t>(i)] + half * v[static_cast<std::size_t>(i)];
     // B = B - v w' - w v', a row to each thread.
-    shareOut(m, 2 * M * M,
-             [&](int from, int to) { subtractRankTwo(b, N, from, to, v.data(), w.data(), m); });
+    subtractRankTwo(b, N, 0, m, v.data(), w.data(), m);
     // Keep v for Q in row k.
     for (int j = 1; j < m; ++j) x[j] = v[static_cast<std::size_t>(j)];
   }
@@ -176,7 +151,6 @@ void formEigenvectorBasis(const double* a, int n, const std::vector<double>& tau
     const double t = tau[static_cast<std::size_t>(k)];
     if (t == 0) continue;
     const int m = n - k - 1;
-    const std::size_t M = static_cast<std::size_t>(m);
     const double* stored = a + static_cast<std::size_t>(k) * N + static_cast<std::size_t>(k) + 1;
     v[0] = 1.0;
     for (int j = 1; j < m; ++j) v[static_cast<std::size_t>(j)] = stored[j];
@@ -184,13 +158,9 @@ void formEigenvectorBasis(const double* a, int n, const std::vector<double>& tau
         q.data() + static_cast<std::size_t>(k + 1) * N + static_cast<std::size_t>(k) + 1;
     // u = v' Q (summed over the rows in order), then Q = Q - (tau v) u'.
     std::fill(u.begin(), u.begin() + m, 0.0);
-    shareOut(m, M * M, [&](int from, int to) {
-      for (int r = 0; r < m; ++r)
-        addScaled(u.data(), block + r * N, v[static_cast<std::size_t>(r)], from, to);
-    });
-    shareOut(m, M * M, [&](int from, int to) {
-      subtractOuter(block, N, from, to, u.data(), v.data(), t, m);
-    });
+    for (int r = 0; r < m; ++r)
+      addScaled(u.data(), block + r * N, v[static_cast<std::size_t>(r)], 0, m);
+    subtractOuter(block, N, 0, m, u.data(), v.data(), t, m);
   }
   for (std::size_t r = 0; r < N; ++r)
     for (std::size_t c = 0; c < N; ++c) vt[c * N + r] = q[r * N + c];

@@ -25,9 +25,10 @@
 //     off-diagonal element is negligible beside its two diagonal neighbours
 //     (|e| <= eps (|d_m| + |d_m+1|)); the plane rotations of each iteration
 //     are applied to the rows of Q transposed, which become the eigenvectors.
-// The work of steps 2 to 4 is shared among the threads a row or a band of
-// columns to each, every element computed by one thread in the order a
-// single thread uses.
+// The rotations of step 4 are applied to the eigenvectors a band of columns
+// to each thread, every element computed by one thread in the order a
+// single thread uses. (Steps 2 and 3 stay on one thread: shared out a step
+// at a time they took longer, as each step would start its threads anew.)
 #pragma once
 #include <functional>
 #include <vector>
