@@ -13,6 +13,16 @@ analysis, lower-half-with-diagonal matrix files (.ZKD) for principal
 coordinates. Every number is written with 10 significant digits and the
 results are computed from the values as written (parsed back from the text).
 
+One principal coordinates case has 100 objects, the order from which the
+program solves a matrix held in memory by Householder reduction and QL
+iterations instead of Jacobi rotations. Its similarity matrix is built from
+a chosen spectrum, S = Q diag(values) Q' with Q orthonormal and orthogonal to
+the vector of ones (so the double centring leaves S as it is, apart from
+rounding, and the ones vector is its one structural zero): seven large
+eigenvalues, well apart, then 70 small positive and 22 negative ones. To keep
+its files small its centred matrix is not stored and Minimum Eigenvalue is
+set to a number that keeps only the seven large axes.
+
 The results follow the program's formulas, with the eigenpairs of the matrix
 handed to the eigenanalysis taken from LAPACK (numpy.linalg.eigh):
   principal components  variable i of M over N objects: mean (0 when not
@@ -27,17 +37,28 @@ handed to the eigenanalysis taken from LAPACK (numpy.linalg.eigh):
 An eigenvalue of magnitude at most n * eps * (sum of the magnitudes) is 0, and an
 axis of eigenvalue 0 has zero scores and coordinates; the loadings of such an
 axis are not unique and are left out ("-"). The tables show the axes that
-Minimum Eigenvalue "All" keeps: those whose eigenvalue is not below -99997.
+the case's Minimum Eigenvalue keeps: those whose eigenvalue is not below it,
+and at least two. It is "All" (-99997, which keeps every axis) unless the
+case sets a number (option min-eigenvalue). Percents are of the sum of the
+magnitudes of all eigenvalues, and the negative sum is of all of them, kept
+or not.
 
-Every case is checked before it is written: the axes compared must have
-eigenvalues apart by more than MIN_GAP of the largest magnitude, and the
-zero eigenvalues must be exactly the ones the structure of the data forces.
+Every case is checked before it is written: the zero eigenvalues must be
+exactly the ones the structure of the data forces, and the axes compared
+must have eigenvalues apart by more than MIN_GAP of the largest magnitude.
+The axes compared are the axes kept: each must stand apart from the one
+before and the one after it, the first axis left out included, since that
+fixes its direction; the eigenvalues beyond do not need to be apart, as only
+their sums are compared (a hundred eigenvalues cannot all be MIN_GAP of the
+largest apart unless most of them are large too).
 
 Reference file (one per case, <case>.ref), line by line:
   # comment
   analysis pca | pco | ca
   input <file name in the same directory>
-  option <name> <value>            center/standardize yes|no, weighting 1..4
+  option <name> <value>            center/standardize yes|no, weighting 1..4,
+                                   min-eigenvalue <number> (Minimum
+                                   Eigenvalue set to that number)
   table <kind> <rows> <cols> <sign>
   title <text>
   <row label> <value> ...          rows lines, values with 17 digits, "-" when
@@ -102,11 +123,21 @@ def write_matrix(path, title, kind, labels, d):
 
 # ---------------------------------------------------------- eigenanalysis ---
 
-def eigen(c, structural_zeros):
+# Minimum Eigenvalue "All" is the minimum -99997: the axes kept are those
+# whose eigenvalue is not below the minimum, and at least two.
+ALL_AXES = -99997.0
+
+
+def axes_kept(values, minimum):
+    return max(2, int(np.sum(values >= minimum)))
+
+
+def eigen(c, structural_zeros, minimum=ALL_AXES):
     """Eigenvalues in descending order and their unit eigenvectors, with the
     negligible values set to 0. `structural_zeros` is how many zero
-    eigenvalues the data force; the case must have exactly these and its
-    other eigenvalues must stand well apart."""
+    eigenvalues the data force; the case must have exactly these, and the
+    eigenvalues of the axes that Minimum Eigenvalue `minimum` keeps must
+    stand well apart from their neighbours."""
     n = c.shape[0]
     values, vectors = np.linalg.eigh(c)
     order = np.argsort(values, kind="stable")[::-1]
@@ -116,7 +147,7 @@ def eigen(c, structural_zeros):
     values[zero] = 0.0
     assert zero.sum() == structural_zeros, (zero.sum(), structural_zeros, values)
     largest = np.max(np.abs(values))
-    for k in range(n - 1):
+    for k in range(min(axes_kept(values, minimum), n - 1)):
         if zero[k] and zero[k + 1]:
             continue
         gap = (values[k] - values[k + 1]) / largest
@@ -124,21 +155,12 @@ def eigen(c, structural_zeros):
     return values, vectors, zero
 
 
-# Minimum Eigenvalue "All" is the minimum -99997: the axes kept are those
-# whose eigenvalue is not below it, and at least two.
-ALL_AXES = -99997.0
-
-
-def axes_kept(values):
-    return max(2, int(np.sum(values >= ALL_AXES)))
-
-
-def eigenvalue_rows(values):
+def eigenvalue_rows(values, minimum):
     """Eigenvalue, percent of the total of magnitudes and cumulative percent
     of the axes kept."""
     total = np.sum(np.abs(values))
     percent = np.abs(values) / total * 100.0
-    return np.column_stack([values, percent, np.cumsum(percent)])[:axes_kept(values)]
+    return np.column_stack([values, percent, np.cumsum(percent)])[:axes_kept(values, minimum)]
 
 
 # ---------------------------------------------------------------- analyses ---
@@ -161,13 +183,13 @@ def principal_components(x, center, standardize):
     return c, values, loadings, scores
 
 
-def principal_coordinates(d, similarities):
+def principal_coordinates(d, similarities, minimum=ALL_AXES):
     n = d.shape[0]
     a = d if similarities else -0.5 * d * d
     j = np.eye(n) - np.full((n, n), 1.0 / n)
     b = j @ a @ j
     b = 0.5 * (b + b.T)
-    values, vectors, zero = eigen(b, 1)
+    values, vectors, zero = eigen(b, 1, minimum)
     coordinates = vectors * np.sqrt(np.abs(values))
     coordinates[:, zero] = 0.0
     return b, values, coordinates
@@ -224,6 +246,7 @@ class Reference:
         self.lines = ["# " + line for line in comment]
         self.lines += ["analysis " + analysis, "input " + input_name]
         self.lines += ["option %s %s" % kv for kv in options]
+        self.minimum = float(dict(options).get("min-eigenvalue", ALL_AXES))
         self.kept = None
 
     def table(self, kind, sign, title, labels, values):
@@ -240,7 +263,7 @@ class Reference:
     def eigenvalues(self, values):
         """The eigenvalue table; the tables of axes that follow show the
         axes kept."""
-        rows = eigenvalue_rows(values)
+        rows = eigenvalue_rows(values, self.minimum)
         self.kept = len(rows)
         self.table("eigenvalues", "none", "EIGENVALUES",
                    [str(k + 1) for k in range(len(rows))], rows)
@@ -357,24 +380,45 @@ def pco_cases(out):
         s = y @ y.T + effect[:, None] + effect[None, :]
         return as_written(0.5 * (s + s.T) * scale)
 
-    cases = [  # (file stem, kind, objects, maker, scale)
-        ("PCO_CITY10_SMALL", "DIS", 10, city_block, 2e-3),
-        ("PCO_CITY10_LARGE", "DIS", 10, city_block, 2e4),
-        ("PCO_SIM8_SMALL", "SIM", 8, similarities, 2e-6),
-        ("PCO_SIM8_LARGE", "SIM", 8, similarities, 2e8),
+    def spectrum(rng, n, scale):
+        # S = Q diag(values) Q', the columns of Q orthonormal and orthogonal
+        # to the ones vector: seven large eigenvalues, well apart, then 70
+        # small positive and 22 negative ones, all distinct.
+        y = rng.normal(0, 1, (n, n - 1))
+        y -= y.mean(axis=0)
+        q = np.linalg.qr(y)[0]
+        values = np.concatenate([
+            [1.0, 0.74, 0.53, 0.37, 0.26, 0.18, 0.12],
+            np.geomspace(0.04, 0.001, 70),
+            -np.geomspace(0.001, 0.025, 22)])
+        assert len(values) == n - 1
+        s = (q * values) @ q.T
+        return as_written(0.5 * (s + s.T) * scale)
+
+    cases = [  # (file stem, kind, objects, maker, scale, minimum eigenvalue)
+        ("PCO_CITY10_SMALL", "DIS", 10, city_block, 2e-3, None),
+        ("PCO_CITY10_LARGE", "DIS", 10, city_block, 2e4, None),
+        ("PCO_SIM8_SMALL", "SIM", 8, similarities, 2e-6, None),
+        ("PCO_SIM8_LARGE", "SIM", 8, similarities, 2e8, None),
+        # The seven large axes only (0.12 and 0.04 of 1E8 lie either side of
+        # the minimum), and no centred matrix of 100 x 100.
+        ("PCO_SIM100", "SIM", 100, spectrum, 1e8, "8000000"),
     ]
-    for stem, kind, n, maker, scale in cases:
+    for stem, kind, n, maker, scale, minimum in cases:
         sim = kind == "SIM"
+        options = [] if minimum is None else [("min-eigenvalue", minimum)]
+        least = ALL_AXES if minimum is None else float(minimum)
         d = first_seed(lambda rng: maker(rng, n, scale),
-                       lambda d: principal_coordinates(d, sim))
+                       lambda d: principal_coordinates(d, sim, least))
         objects = labels("OBJ", n)
         what = "similarities" if sim else "city-block distances"
         write_matrix(os.path.join(out, stem + ".ZKD"), "%d objects, %s" % (n, what), kind,
                      objects, d)
-        b, values, coordinates = principal_coordinates(d, sim)
+        b, values, coordinates = principal_coordinates(d, sim, least)
         ref = Reference([HEADER, "Principal coordinates of %s.ZKD (%s)." % (stem, what)],
-                        "pco", stem + ".ZKD", [])
-        ref.table("matrix", "none", "CENTERED SIMILARITY MATRIX", objects, b)
+                        "pco", stem + ".ZKD", options)
+        if minimum is None:
+            ref.table("matrix", "none", "CENTERED SIMILARITY MATRIX", objects, b)
         ref.eigenvalues(values)
         negative, positive = values[values < 0].sum(), values[values > 0].sum()
         if negative < 0:

@@ -1,10 +1,12 @@
 // The three ordinations against stored references: small tables whose
 // results were computed apart from this program (eigenpairs from LAPACK, by
 // tools/ordination_references.py) and kept in data/reference. Each case runs
-// the whole analysis on the headless screen at the default settings, and
-// every number of its report's result tables (the matrix handed to the
-// eigenanalysis, the eigenvalue table, loadings, scores, coordinates,
-// canonical correlations) must equal the stored value to the digits printed.
+// the whole analysis on the headless screen at the default settings but for
+// the options its reference names, chosen through the Analytical Defaults
+// menu, and every number of its report's result tables that the reference
+// holds (the matrix handed to the eigenanalysis, the eigenvalue table,
+// loadings, scores, coordinates, canonical correlations, the sum of the
+// negative eigenvalues) must equal the stored value to the digits printed.
 //
 // A printed cell may differ from the reference by half a unit of its last
 // digit (of the mantissa in scientific notation; a whole number is printed
@@ -18,6 +20,9 @@
 //   analysis pca | pco | ca         input <file>        option <name> <value>
 //   table <kind> <rows> <cols> <sign>, then "title <text>", then one line per
 //   row: its label and its values ("-" for a value not compared).
+// options: center, standardize (yes, no) for pca; weighting (1-4) for ca;
+// min-eigenvalue <number> for any (Minimum Eigenvalue set to the number, so
+// the tables show only the axes it keeps; unset, All).
 // kinds: matrix, eigenvalues, axes, correlations, negative; sign: none,
 // negate, complement.
 #include <gtest/gtest.h>
@@ -34,11 +39,15 @@
 #include <vector>
 
 #include "analyses/ordination/correspondence_analysis.h"
+#include "analyses/ordination/eigen_analysis.h"
+#include "analyses/ordination/ordination_state.h"
 #include "analyses/ordination/principal_components.h"
 #include "analyses/ordination/principal_coordinates.h"
 #include "analysis_run.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "platform/memory.h"
+#include "store/big_array.h"
 
 namespace zk {
 namespace {
@@ -409,6 +418,9 @@ class OrdinationReference : public AnalysisRunTest,
     } else if (ref.analysis == "ca") {
       keys += std::string("W") + "NPRC"[std::stoi(ref.options.at("weighting")) - 1];
     }
+    // Minimum Eigenvalue, "Enter A Number": Escape clears the number shown.
+    if (const auto minimum = ref.options.find("min-eigenvalue"); minimum != ref.options.end())
+      keys += "EE\x1b" + minimum->second + "\r";
     return keys;
   }
 
@@ -420,6 +432,11 @@ class OrdinationReference : public AnalysisRunTest,
     } else if (ref.analysis == "ca") {
       EXPECT_EQ(s.caWeighting, std::stoi(ref.options.at("weighting")));
     }
+    // The numbers of the references are exact in binary, so read either way
+    // they are the same double.
+    const auto minimum = ref.options.find("min-eigenvalue");
+    EXPECT_EQ(s.minEigenvalue,
+              minimum == ref.options.end() ? kEigenAll : std::stod(minimum->second));
     EXPECT_EQ(s.eigenTolerance, 1E-6) << "the default accuracy";
   }
 
@@ -452,6 +469,13 @@ TEST_P(OrdinationReference, EveryPrintedNumberAgreesWithTheReference) {
   const std::vector<std::string> lines = reportLines(runCase());
   expectOptionsTookEffect();
   ASSERT_FALSE(lines.empty()) << caseName << ": no report";
+  // A case of kTridiagonalFrom rows or more is there for the tridiagonal
+  // method, which serves only a working copy in memory.
+  const int order = ordinationState().order();
+  if (order >= kTridiagonalFrom) {
+    EXPECT_TRUE(chooseEigenStorage(order, fitsInMemory, platform::freeMemory()))
+        << caseName << ": the eigenanalysis did not work on a copy in memory";
+  }
 
   const ReferenceTable* eigenvalues = ref.find("eigenvalues");
   ASSERT_NE(eigenvalues, nullptr);
@@ -522,15 +546,20 @@ TEST_P(OrdinationReference, EveryPrintedNumberAgreesWithTheReference) {
 // at 6 objects, so with zero eigenvalues), each at a spread of 1E-3 and of
 // 1E4, in the four centre/standardize forms; principal coordinates of
 // city-block distances (negative eigenvalues) and of Euclidean similarities,
-// each with centred entries near 1E-6 and near 1E8; correspondence analysis
-// of densities near 1E-3 (8 species, 12 sites) and of counts in the
-// millions (12 species, 7 sites, zero eigenvalues) in the four weightings.
+// each with centred entries near 1E-6 and near 1E8, and of 100 similarities
+// (the order from which a matrix in memory is reduced to tridiagonal form)
+// made from a chosen spectrum: seven large eigenvalues from 1E8 down, 70
+// small positive and 22 negative ones, with Minimum Eigenvalue 8000000 so
+// that only the seven large axes are shown; correspondence analysis of
+// densities near 1E-3 (8 species, 12 sites) and of counts in the millions
+// (12 species, 7 sites, zero eigenvalues) in the four weightings.
 const char* const kCases[] = {
     "pca_7x12_small_cov", "pca_7x12_small_cor", "pca_7x12_small_ucov", "pca_7x12_small_ucor",
     "pca_7x12_large_cov", "pca_7x12_large_cor", "pca_7x12_large_ucov", "pca_7x12_large_ucor",
     "pca_9x6_small_cov",  "pca_9x6_small_cor",  "pca_9x6_small_ucov",  "pca_9x6_small_ucor",
     "pca_9x6_large_cov",  "pca_9x6_large_cor",  "pca_9x6_large_ucov",  "pca_9x6_large_ucor",
     "pco_city10_small",   "pco_city10_large",   "pco_sim8_small",      "pco_sim8_large",
+    "pco_sim100",  // solved by the tridiagonal method
     "ca_8x12_small_w1",   "ca_8x12_small_w2",   "ca_8x12_small_w3",    "ca_8x12_small_w4",
     "ca_12x7_large_w1",   "ca_12x7_large_w2",   "ca_12x7_large_w3",    "ca_12x7_large_w4",
 };
