@@ -79,41 +79,65 @@ int symmetrizeAndScale(double* a, int n) {
   return shift;
 }
 
+// The reflection of column k: from x = its elements below the diagonal (m of
+// them), v (v[0] = 1) and tau, with beta = -sign(x[0]) |x| the element it
+// leaves in the tridiagonal matrix. tau = 0 (no reflection, beta = x[0])
+// when x[1..] is all 0.
+struct Reflection {
+  double tau = 0;
+  double beta = 0;
+};
+Reflection makeReflection(const double* x, int m, std::vector<double>& v) {
+  const double alpha = x[0];
+  double tail = 0;
+  for (int j = 1; j < m; ++j) tail = tail + x[j] * x[j];
+  if (tail == 0) return {0.0, alpha};
+  const double norm = std::sqrt(alpha * alpha + tail);
+  const double beta = alpha >= 0 ? -norm : norm;
+  const double scale = 1.0 / (alpha - beta);
+  v[0] = 1.0;
+  for (int j = 1; j < m; ++j) v[static_cast<std::size_t>(j)] = x[j] * scale;
+  return {(beta - alpha) / beta, beta};
+}
+
 // Step 2: T in d (diagonal) and e (e[k] = T(k, k + 1)); the reflections'
 // vectors are left in the rows of `a` (row k, columns k + 2 .. n - 1: v
-// without its leading 1) with their tau.
+// without its leading 1) with their tau. Each step passes over its trailing
+// block once: row 0 of the block is updated first, which gives the next
+// reflection, and every later row, once updated, adds its share to the next
+// step's product p = B v (the same sums in the same order as a pass of
+// their own).
 void reduceToTridiagonal(double* a, int n, std::vector<double>& d, std::vector<double>& e,
                          std::vector<double>& tau, const TridiagonalProgress& progress) {
   const std::size_t N = static_cast<std::size_t>(n);
-  std::vector<double> v(N), p(N), w(N);
+  std::vector<double> v(N), p(N), w(N), nextV(N), nextP(N);
+  Reflection next;
+  bool prepared = false;  // the reflection of step k and its p are in nextV, nextP
   for (int k = 0; k + 2 < n; ++k) {
     if (progress) progress(1, k + 1);
     const int m = n - k - 1;  // order of the trailing block B
     double* x = a + static_cast<std::size_t>(k) * N + static_cast<std::size_t>(k) + 1;
-    d[static_cast<std::size_t>(k)] = a[static_cast<std::size_t>(k) * (N + 1)];
-    const double alpha = x[0];
-    double tail = 0;
-    for (int j = 1; j < m; ++j) tail = tail + x[j] * x[j];
-    if (tail == 0) {
-      // Nothing to reflect: H_k = I.
-      tau[static_cast<std::size_t>(k)] = 0;
-      e[static_cast<std::size_t>(k)] = alpha;
-      continue;
-    }
-    const double norm = std::sqrt(alpha * alpha + tail);
-    const double beta = alpha >= 0 ? -norm : norm;
-    const double t = (beta - alpha) / beta;
-    const double scale = 1.0 / (alpha - beta);
-    v[0] = 1.0;
-    for (int j = 1; j < m; ++j) v[static_cast<std::size_t>(j)] = x[j] * scale;
-    tau[static_cast<std::size_t>(k)] = t;
-    e[static_cast<std::size_t>(k)] = beta;
-
-    // p = B v, summed over the rows of B in order (B is symmetric).
     double* b = a + static_cast<std::size_t>(k + 1) * N + static_cast<std::size_t>(k) + 1;
-    std::fill(p.begin(), p.begin() + m, 0.0);
-    for (int j = 0; j < m; ++j)
-      addScaled(p.data(), b + j * N, v[static_cast<std::size_t>(j)], 0, m);
+    d[static_cast<std::size_t>(k)] = a[static_cast<std::size_t>(k) * (N + 1)];
+    Reflection r;
+    if (prepared) {
+      r = next;
+      std::swap(v, nextV);
+      std::swap(p, nextP);
+    } else {
+      r = makeReflection(x, m, v);
+      if (r.tau != 0) {
+        // p = B v, summed over the rows of B in order (B is symmetric).
+        std::fill(p.begin(), p.begin() + m, 0.0);
+        for (int j = 0; j < m; ++j)
+          addScaled(p.data(), b + j * N, v[static_cast<std::size_t>(j)], 0, m);
+      }
+    }
+    prepared = false;
+    tau[static_cast<std::size_t>(k)] = r.tau;
+    e[static_cast<std::size_t>(k)] = r.beta;
+    if (r.tau == 0) continue;  // H_k = I: B stays as it is
+    const double t = r.tau;
     double pv = 0;
     for (int i = 0; i < m; ++i) {
       p[static_cast<std::size_t>(i)] = t * p[static_cast<std::size_t>(i)];
@@ -123,8 +147,22 @@ void reduceToTridiagonal(double* a, int n, std::vector<double>& d, std::vector<d
     for (int i = 0; i < m; ++i)
       w[static_cast<std::size_t>(i)] =
           p[static_cast<std::size_t>(i)] + half * v[static_cast<std::size_t>(i)];
-    // B = B - v w' - w v', a row to each thread.
-    subtractRankTwo(b, N, 0, m, v.data(), w.data(), m);
+    // B = B - v w' - w v': row 0 first, then the next reflection from it.
+    subtractRankTwo(b, N, 0, 1, v.data(), w.data(), m);
+    if (k + 3 < n) {
+      next = makeReflection(b + 1, m - 1, nextV);
+      prepared = true;
+    }
+    if (prepared && next.tau != 0) {
+      std::fill(nextP.begin(), nextP.begin() + (m - 1), 0.0);
+      for (int i = 1; i < m; ++i) {
+        subtractRankTwo(b, N, i, i + 1, v.data(), w.data(), m);
+        addScaled(nextP.data(), b + static_cast<std::size_t>(i) * N + 1,
+                  nextV[static_cast<std::size_t>(i - 1)], 0, m - 1);
+      }
+    } else {
+      subtractRankTwo(b, N, 1, m, v.data(), w.data(), m);
+    }
     // Keep v for Q in row k.
     for (int j = 1; j < m; ++j) x[j] = v[static_cast<std::size_t>(j)];
   }
