@@ -9,6 +9,15 @@ median_ms <- function(f) {
   median(sapply(1:3, function(i) system.time(f())[["elapsed"]])) * 1000
 }
 emit <- function(key, ms) cat(sprintf("%s %.3f\n", key, ms))
+# The eigenanalysis with eigenvectors of a correlation matrix of n variables
+# over n + 20 objects driven by five factors (eigen_bench's matrices).
+for (n in c(1000, 2000)) {
+  set.seed(1000 + n)
+  f <- matrix(rnorm(5 * (n + 20)), nrow = 5)
+  x <- matrix(rnorm(n * 5), ncol = 5) %*% f + 0.7 * matrix(rnorm(n * (n + 20)), nrow = n)
+  c <- cor(t(x))
+  emit(sprintf("eigen.%d.R", n), median_ms(function() eigen(c, symmetric = TRUE)))
+}
 set.seed(2000)
 draw <- function(fraction) {
   n <- sample.int(3000, 2000 * 1000, replace = TRUE) - 1

@@ -26,12 +26,26 @@ def emit(key, ms):
     print(f"{key} {ms:.3f}", flush=True)
 
 
+def correlation_matrix(np, n):
+    """Correlations of n variables over n + 20 objects driven by five common
+    factors, as eigen_bench's matrices."""
+    rng = np.random.default_rng(1000 + n)
+    factors = rng.standard_normal((5, n + 20))
+    loads = rng.standard_normal((n, 5))
+    x = loads @ factors + 0.7 * rng.standard_normal((n, n + 20))
+    return np.corrcoef(x)
+
+
 def main():
     large = len(sys.argv) > 1 and sys.argv[1] == "large"
     try:
         import numpy as np
     except ImportError:
         return
+    # The eigenanalysis with eigenvectors (LAPACK's dsyevd), on one core.
+    for n in (1000, 2000):
+        c = correlation_matrix(np, n)
+        emit(f"eigen.{n}.numpy", median_ms(lambda: np.linalg.eigh(c)))
     rng = np.random.default_rng(1989)
     # 2000 objects described by 500 rows: about 40 % zeros, the rest 0.1..100
     # in steps of 0.1 (distance_bench's data).

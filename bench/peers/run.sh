@@ -37,7 +37,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$here/../.." && pwd)}" \
-  cmake --build "$build" -j "${JOBS:-2}" --target distance_bench cluster_bench diversity_bench || {
+  cmake --build "$build" -j "${JOBS:-2}" --target distance_bench cluster_bench diversity_bench \
+    eigen_bench || {
   echo "bench-peers: our benchmarks did not build" >&2
   exit 1
 }
@@ -60,6 +61,10 @@ ZELK_THREADS=1 run_ours distance_bench distance_bench.1thread \
   '^inMemory/(Euclidean|PercentSimilarity|Pearson)/'
 run_ours diversity_bench diversity_bench '^BM_SampleIndices/(2/0|3/0|3/1)$' $three
 run_ours cluster_bench cluster_bench '^BM_ClusterInMemory/strategy:(1|2|4|6|7)/n:2000$' $three
+# The eigenanalysis of a correlation matrix (the tridiagonal method), with all
+# cores and on one, as numpy's and R's LAPACK run.
+run_ours eigen_bench eigen_bench '^BM_EigenCorrelation/(1000|2000)/' $three
+ZELK_THREADS=1 run_ours eigen_bench eigen_bench.1thread '^BM_EigenCorrelation/(1000|2000)/' $three
 large=""
 if [ "${BENCH_PEERS_LARGE:-0}" = 1 ]; then
   # One run each: minutes per strategy.
@@ -68,11 +73,13 @@ if [ "${BENCH_PEERS_LARGE:-0}" = 1 ]; then
   large=large
 fi
 
-# The peers. Debian's python3 is the one with python3-scipy.
+# The peers, on one core (an optimised BLAS would otherwise take them all).
+# Debian's python3 is the one with python3-scipy.
+export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 py=python3
 [ -x /usr/bin/python3 ] && py=/usr/bin/python3
 if command -v "$py" >/dev/null; then
-  echo "bench-peers: SciPy and fastcluster"
+  echo "bench-peers: numpy, SciPy and fastcluster"
   "$py" "$here/peers.py" $large >"$out/peers_python.txt" 2>"$out/peers_python.err" ||
     echo "bench-peers: the Python peers failed (see $out/peers_python.err)" >&2
 fi
@@ -83,6 +90,11 @@ if command -v Rscript >/dev/null; then
 fi
 
 echo
+# Which BLAS and LAPACK numpy and R load: Debian's default (the reference
+# implementation) unless an optimised one was installed.
+for lib in libblas.so.3 liblapack.so.3; do
+  echo "$lib: $(readlink -f "/usr/lib/x86_64-linux-gnu/$lib" 2>/dev/null || echo unknown)"
+done
 if command -v "$py" >/dev/null; then
   "$py" "$here/table.py" "$out"
 else

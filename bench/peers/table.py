@@ -75,6 +75,10 @@ def rows():
     yield "Brillouin, fractional abundances", "BM_SampleIndices/3/1", [
         ("R lfactorial", "diversity.brillouin.fractional.R")]
     yield "Shannon", "BM_SampleIndices/2/0", [("vegan", "diversity.shannon.vegan")]
+    for n in (1000, 2000):
+        for peer, key in (("numpy eigh", "numpy"), ("R eigen", "R")):
+            yield (f"Eigenanalysis, {n} rows ({peer})", f"BM_EigenCorrelation/{n}",
+                   [(peer, f"eigen.{n}.{key}")])
 
 
 def cell(ms):
