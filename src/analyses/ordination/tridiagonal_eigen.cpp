@@ -35,45 +35,32 @@ ZK_VECTOR_CLONES void addScaled(double* __restrict y, const double* __restrict x
   for (int i = from; i < to; ++i) y[i] = y[i] + s * x[i];
 }
 
-// y[i] = y[i] + s * x[i] for i in [from, to) of every row r in [first, last) of
-// `rows` (rows `stride` apart), with s = -(t * scale[r]): Q = Q - (t v) u'.
-ZK_VECTOR_CLONES void subtractOuter(double* rows, std::size_t stride, int first, int last,
-                                    const double* __restrict u, const double* __restrict scale,
-                                    double t, int m) {
-  for (int r = first; r < last; ++r) {
-    double* __restrict y = rows + static_cast<std::size_t>(r) * stride;
-    const double s = -(t * scale[r]);
-    for (int i = 0; i < m; ++i) y[i] = y[i] + s * u[i];
-  }
+// y[i] = y[i] + s * u[i] for i in [0, m): one row of Q = Q - (t v) u', with
+// s = -(t * v[r]).
+ZK_VECTOR_CLONES void subtractOuter(double* __restrict y, const double* __restrict u, double s,
+                                    int m) {
+  for (int i = 0; i < m; ++i) y[i] = y[i] + s * u[i];
 }
 
-// Rows [first, last) of B (rows `stride` apart, m columns): B = B - v w' - w v'.
-ZK_VECTOR_CLONES void subtractRankTwo(double* b, std::size_t stride, int first, int last,
-                                      const double* __restrict v, const double* __restrict w,
-                                      int m) {
-  for (int i = first; i < last; ++i) {
-    double* __restrict row = b + static_cast<std::size_t>(i) * stride;
-    const double vi = v[i], wi = w[i];
-    for (int j = 0; j < m; ++j) row[j] = row[j] - (vi * w[j] + wi * v[j]);
-  }
+// Row i of B (m columns): B(i, j) = B(i, j) - (v[i] w[j] + w[i] v[j]).
+ZK_VECTOR_CLONES void subtractRankTwo(double* __restrict row, int i, const double* __restrict v,
+                                      const double* __restrict w, int m) {
+  const double vi = v[i], wi = w[i];
+  for (int j = 0; j < m; ++j) row[j] = row[j] - (vi * w[j] + wi * v[j]);
 }
 
-// Exactly symmetric (the mean of the two triangles) and scaled by 2^shift,
-// the power of two that brings the largest magnitude into [0.5, 1); returns
-// shift (0 for the zero matrix).
+// Exactly symmetric (the mean of the two triangles) and scaled by
+// 2^scaleShift(largest magnitude); returns the shift.
 int symmetrizeAndScale(double* a, int n) {
   const std::size_t N = static_cast<std::size_t>(n);
   double largest = 0;
   for (std::size_t i = 0; i < N; ++i)
     for (std::size_t j = 0; j <= i; ++j) {
-      const double mean = 0.5 * a[i * N + j] + 0.5 * a[j * N + i];
+      const double mean = symmetricMean(a[i * N + j], a[j * N + i]);
       a[i * N + j] = a[j * N + i] = mean;
       largest = std::max(largest, std::fabs(mean));
     }
-  if (largest == 0) return 0;
-  int exponent = 0;
-  (void)std::frexp(largest, &exponent);  // largest = f * 2^exponent, f in [0.5, 1)
-  const int shift = -exponent;
+  const int shift = scaleShift(largest);
   if (shift != 0)
     for (std::size_t i = 0; i < N * N; ++i) a[i] = std::ldexp(a[i], shift);
   return shift;
@@ -100,25 +87,39 @@ Reflection makeReflection(const double* x, int m, std::vector<double>& v) {
   return {(beta - alpha) / beta, beta};
 }
 
-// Step 2: T in d (diagonal) and e (e[k] = T(k, k + 1)); the reflections'
-// vectors are left in the rows of `a` (row k, columns k + 2 .. n - 1: v
-// without its leading 1) with their tau. Each step passes over its trailing
-// block once: row 0 of the block is updated first, which gives the next
-// reflection, and every later row, once updated, adds its share to the next
-// step's product p = B v (the same sums in the same order as a pass of
-// their own).
-void reduceToTridiagonal(double* a, int n, std::vector<double>& d, std::vector<double>& e,
+// Rows of a matrix in plain memory.
+class MemoryRows final : public TridiagonalRows {
+ public:
+  MemoryRows(double* m, int n) : m_(m), N_(static_cast<std::size_t>(n)) {}
+  void beginPass(int /*firstColumn*/, bool /*write*/) override {}
+  double* row(int r) override { return m_ + static_cast<std::size_t>(r) * N_; }
+  void endPass() override {}
+
+ private:
+  double* m_;
+  std::size_t N_;
+};
+
+}  // namespace
+
+void reduceToTridiagonal(TridiagonalRows& a, int n, std::vector<double>& d, std::vector<double>& e,
                          std::vector<double>& tau, const TridiagonalProgress& progress) {
   const std::size_t N = static_cast<std::size_t>(n);
+  d.assign(N, 0.0);
+  e.assign(N, 0.0);
+  tau.assign(N, 0.0);
   std::vector<double> v(N), p(N), w(N), nextV(N), nextP(N);
   Reflection next;
   bool prepared = false;  // the reflection of step k and its p are in nextV, nextP
   for (int k = 0; k + 2 < n; ++k) {
     if (progress) progress(1, k + 1);
     const int m = n - k - 1;  // order of the trailing block B
-    double* x = a + static_cast<std::size_t>(k) * N + static_cast<std::size_t>(k) + 1;
-    double* b = a + static_cast<std::size_t>(k + 1) * N + static_cast<std::size_t>(k) + 1;
-    d[static_cast<std::size_t>(k)] = a[static_cast<std::size_t>(k) * (N + 1)];
+    a.beginPass(k, true);
+    double* rowK = a.row(k);
+    double* x = rowK + k + 1;
+    d[static_cast<std::size_t>(k)] = rowK[k];
+    // Row i of B: columns k + 1 .. n - 1 of row k + 1 + i.
+    const auto blockRow = [&a, k](int i) { return a.row(k + 1 + i) + k + 1; };
     Reflection r;
     if (prepared) {
       r = next;
@@ -126,17 +127,28 @@ void reduceToTridiagonal(double* a, int n, std::vector<double>& d, std::vector<d
       std::swap(p, nextP);
     } else {
       r = makeReflection(x, m, v);
-      if (r.tau != 0) {
-        // p = B v, summed over the rows of B in order (B is symmetric).
-        std::fill(p.begin(), p.begin() + m, 0.0);
-        for (int j = 0; j < m; ++j)
-          addScaled(p.data(), b + j * N, v[static_cast<std::size_t>(j)], 0, m);
-      }
     }
-    prepared = false;
     tau[static_cast<std::size_t>(k)] = r.tau;
     e[static_cast<std::size_t>(k)] = r.beta;
-    if (r.tau == 0) continue;  // H_k = I: B stays as it is
+    if (r.tau == 0) {
+      // H_k = I: B stays as it is.
+      prepared = false;
+      a.endPass();
+      continue;
+    }
+    // Keep v for Q in row k.
+    for (int j = 1; j < m; ++j) x[j] = v[static_cast<std::size_t>(j)];
+    if (!prepared) {
+      // p = B v, summed over the rows of B in order (B is symmetric); a pass
+      // of its own, the rows then come again from the first.
+      std::fill(p.begin(), p.begin() + m, 0.0);
+      for (int j = 0; j < m; ++j)
+        addScaled(p.data(), blockRow(j), v[static_cast<std::size_t>(j)], 0, m);
+      a.endPass();
+      a.beginPass(k, true);
+      (void)a.row(k);
+    }
+    prepared = false;
     const double t = r.tau;
     double pv = 0;
     for (int i = 0; i < m; ++i) {
@@ -148,70 +160,67 @@ void reduceToTridiagonal(double* a, int n, std::vector<double>& d, std::vector<d
       w[static_cast<std::size_t>(i)] =
           p[static_cast<std::size_t>(i)] + half * v[static_cast<std::size_t>(i)];
     // B = B - v w' - w v': row 0 first, then the next reflection from it.
-    subtractRankTwo(b, N, 0, 1, v.data(), w.data(), m);
+    subtractRankTwo(blockRow(0), 0, v.data(), w.data(), m);
     if (k + 3 < n) {
-      next = makeReflection(b + 1, m - 1, nextV);
+      next = makeReflection(blockRow(0) + 1, m - 1, nextV);
       prepared = true;
     }
-    if (prepared && next.tau != 0) {
-      std::fill(nextP.begin(), nextP.begin() + (m - 1), 0.0);
-      for (int i = 1; i < m; ++i) {
-        subtractRankTwo(b, N, i, i + 1, v.data(), w.data(), m);
-        addScaled(nextP.data(), b + static_cast<std::size_t>(i) * N + 1,
-                  nextV[static_cast<std::size_t>(i - 1)], 0, m - 1);
-      }
-    } else {
-      subtractRankTwo(b, N, 1, m, v.data(), w.data(), m);
+    const bool accumulate = prepared && next.tau != 0;
+    if (accumulate) std::fill(nextP.begin(), nextP.begin() + (m - 1), 0.0);
+    for (int i = 1; i < m; ++i) {
+      double* row = blockRow(i);
+      subtractRankTwo(row, i, v.data(), w.data(), m);
+      if (accumulate)
+        addScaled(nextP.data(), row + 1, nextV[static_cast<std::size_t>(i - 1)], 0, m - 1);
     }
-    // Keep v for Q in row k.
-    for (int j = 1; j < m; ++j) x[j] = v[static_cast<std::size_t>(j)];
+    a.endPass();
   }
+  const int first = n >= 2 ? n - 2 : 0;
+  a.beginPass(first, false);
   if (n >= 2) {
-    d[N - 2] = a[(N - 2) * (N + 1)];
-    e[N - 2] = a[(N - 2) * N + N - 1];
+    d[N - 2] = a.row(n - 2)[n - 2];
+    e[N - 2] = a.row(n - 2)[n - 1];
   }
-  d[N - 1] = a[(N - 1) * (N + 1)];
+  d[N - 1] = a.row(n - 1)[n - 1];
   e[N - 1] = 0;
+  a.endPass();
 }
 
-// Step 3: Q transposed into `vt`, from the reflections left in `a` by
-// reduceToTridiagonal: Q = H_0 (H_1 (... H_{n-3})), each H_k applied from
-// the left to rows and columns k + 1 .. n - 1 of Q (the rest of Q is still
-// the identity there); `q` is the work space for Q.
-void formEigenvectorBasis(const double* a, int n, const std::vector<double>& tau, double* vt,
-                          std::vector<double>& q, const TridiagonalProgress& progress) {
+void formBasis(TridiagonalRows& a, TridiagonalRows& q, int n, const std::vector<double>& tau,
+               const TridiagonalProgress& progress) {
   const std::size_t N = static_cast<std::size_t>(n);
-  q.assign(N * N, 0.0);
-  for (std::size_t i = 0; i < N; ++i) q[i * N + i] = 1.0;
   std::vector<double> v(N), u(N);
   for (int k = n - 3; k >= 0; --k) {
     if (progress) progress(2, k + 1);
     const double t = tau[static_cast<std::size_t>(k)];
     if (t == 0) continue;
     const int m = n - k - 1;
-    const double* stored = a + static_cast<std::size_t>(k) * N + static_cast<std::size_t>(k) + 1;
+    a.beginPass(k + 1, false);
+    const double* stored = a.row(k) + k + 1;
     v[0] = 1.0;
     for (int j = 1; j < m; ++j) v[static_cast<std::size_t>(j)] = stored[j];
-    double* block =
-        q.data() + static_cast<std::size_t>(k + 1) * N + static_cast<std::size_t>(k) + 1;
-    // u = v' Q (summed over the rows in order), then Q = Q - (tau v) u'.
+    a.endPass();
+    // u = v' Q (summed over the rows in order), then Q = Q - (tau v) u', on
+    // rows and columns k + 1 .. n - 1 of Q.
     std::fill(u.begin(), u.begin() + m, 0.0);
+    q.beginPass(k + 1, false);
     for (int r = 0; r < m; ++r)
-      addScaled(u.data(), block + r * N, v[static_cast<std::size_t>(r)], 0, m);
-    subtractOuter(block, N, 0, m, u.data(), v.data(), t, m);
+      addScaled(u.data(), q.row(k + 1 + r) + k + 1, v[static_cast<std::size_t>(r)], 0, m);
+    q.endPass();
+    q.beginPass(k + 1, true);
+    for (int r = 0; r < m; ++r)
+      subtractOuter(q.row(k + 1 + r) + k + 1, u.data(), -(t * v[static_cast<std::size_t>(r)]), m);
+    q.endPass();
   }
-  for (std::size_t r = 0; r < N; ++r)
-    for (std::size_t c = 0; c < N; ++c) vt[c * N + r] = q[r * N + c];
 }
 
-// Step 4: the eigenvalues into d, the rotations applied to the rows of vt.
-TridiagonalOutcome qlIterations(std::vector<double>& d, std::vector<double>& e, double* vt, int n,
-                                const TridiagonalProgress& progress) {
+TridiagonalOutcome qlIterations(std::vector<double>& d, std::vector<double>& e, int n,
+                                const RotationSink& apply, const TridiagonalProgress& progress) {
   TridiagonalOutcome outcome;
   std::vector<PendingRotation> pending;
   pending.reserve(kPendingRotations + static_cast<std::size_t>(n));
   const auto flush = [&] {
-    applyToEigenvectors(vt, static_cast<std::size_t>(n), n, pending.data(), pending.size());
+    apply(pending.data(), pending.size());
     pending.clear();
   };
   for (int l = 0; l < n; ++l) {
@@ -271,21 +280,42 @@ TridiagonalOutcome qlIterations(std::vector<double>& d, std::vector<double>& e, 
   return outcome;
 }
 
-}  // namespace
-
 TridiagonalOutcome tridiagonalEigen(double* a, double* vt, int n, std::vector<double>& values,
                                     const TridiagonalProgress& progress) {
   values.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
   if (n <= 0) return {};
   const std::size_t N = static_cast<std::size_t>(n);
   const int shift = symmetrizeAndScale(a, n);
-  std::vector<double> d(N), e(N), tau(N, 0.0), q;
-  reduceToTridiagonal(a, n, d, e, tau, progress);
-  formEigenvectorBasis(a, n, tau, vt, q, progress);
-  q = std::vector<double>();
-  const TridiagonalOutcome outcome = qlIterations(d, e, vt, n, progress);
-  for (std::size_t i = 0; i < N; ++i) values[i] = std::ldexp(d[i], -shift);
+  std::vector<double> d, e, tau;
+  MemoryRows rowsOfA(a, n);
+  reduceToTridiagonal(rowsOfA, n, d, e, tau, progress);
+  {
+    std::vector<double> q(N * N, 0.0);
+    for (std::size_t i = 0; i < N; ++i) q[i * N + i] = 1.0;
+    MemoryRows rowsOfQ(q.data(), n);
+    formBasis(rowsOfA, rowsOfQ, n, tau, progress);
+    for (std::size_t r = 0; r < N; ++r)
+      for (std::size_t c = 0; c < N; ++c) vt[c * N + r] = q[r * N + c];
+  }
+  const TridiagonalOutcome outcome = qlIterations(
+      d, e, n,
+      [vt, n](const PendingRotation* rotations, std::size_t count) {
+        applyToEigenvectors(vt, static_cast<std::size_t>(n), n, rotations, count);
+      },
+      progress);
+  for (std::size_t i = 0; i < N; ++i) values[i] = unscaleEigenvalue(d[i], shift);
   return outcome;
+}
+
+double unscaleEigenvalue(double value, int shift) { return std::ldexp(value, -shift); }
+
+double symmetricMean(double x, double y) { return 0.5 * x + 0.5 * y; }
+
+int scaleShift(double largest) {
+  if (largest == 0 || !std::isfinite(largest)) return 0;
+  int exponent = 0;
+  (void)std::frexp(largest, &exponent);  // largest = f * 2^exponent, f in [0.5, 1)
+  return -exponent;
 }
 
 }  // namespace zk

@@ -30,8 +30,11 @@
 // single thread uses. (Steps 2 and 3 stay on one thread: shared out a step
 // at a time they took longer, as each step would start its threads anew.)
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <vector>
+
+#include "analyses/ordination/eigen_rotations.h"
 
 namespace zk {
 
@@ -47,6 +50,46 @@ inline constexpr int kMaxQlIterations = 30;
 // row = the reflection's column + 1) and 3 (the QL iterations, row = the
 // eigenvalue being found + 1).
 using TridiagonalProgress = std::function<void(int stage, int row)>;
+
+// The steps one by one, for a matrix held elsewhere than in one block of
+// memory (streamed through a scratch file): each gives the bits of the
+// whole run above when its rows hold the same numbers.
+
+// Rows of an n x n matrix (row after row, n reals each), reached in passes:
+// within a pass rows are asked for in ascending order, and only their
+// elements firstColumn .. n - 1 are read or written. A pointer from row()
+// stays valid until the next row() of a later row or the end of the pass.
+class TridiagonalRows {
+ public:
+  virtual ~TridiagonalRows() = default;
+  virtual void beginPass(int firstColumn, bool write) = 0;
+  virtual double* row(int r) = 0;
+  virtual void endPass() = 0;
+};
+
+// The element of the exactly symmetric matrix made from a(i, j) and a(j, i).
+[[nodiscard]] double symmetricMean(double x, double y);
+// The power of two the matrix is scaled by: 2^shift brings `largest` (the
+// largest magnitude) into [0.5, 1); 0 for the zero matrix.
+[[nodiscard]] int scaleShift(double largest);
+// An eigenvalue of the scaled matrix back to the scale of the input.
+[[nodiscard]] double unscaleEigenvalue(double value, int shift);
+
+// Step 2 on the symmetric, scaled rows of `a`: d, e (e[k] = T(k, k + 1),
+// e[n - 1] = 0) and the reflections (their vectors left in the rows of `a`,
+// their tau in `tau`).
+void reduceToTridiagonal(TridiagonalRows& a, int n, std::vector<double>& d, std::vector<double>& e,
+                         std::vector<double>& tau, const TridiagonalProgress& progress = {});
+// Step 3: Q = H_0 H_1 ... H_{n-3} into the rows of `q`, which must hold the
+// identity.
+void formBasis(TridiagonalRows& a, TridiagonalRows& q, int n, const std::vector<double>& tau,
+               const TridiagonalProgress& progress = {});
+// Step 4: the eigenvalues of T into d; the rotations, in their order, to
+// `apply` (for the rows of Q transposed) in lists.
+using RotationSink = std::function<void(const PendingRotation* rotations, std::size_t count)>;
+TridiagonalOutcome qlIterations(std::vector<double>& d, std::vector<double>& e, int n,
+                                const RotationSink& apply,
+                                const TridiagonalProgress& progress = {});
 
 // `a`: the n x n matrix, row after row (both triangles read; destroyed).
 // On return values[i] (i = 0..n-1, no particular order) are the eigenvalues
