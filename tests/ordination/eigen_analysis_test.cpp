@@ -442,8 +442,37 @@ TEST(TridiagonalMethod, SameBitsForEveryThreadCountAndExactScaling) {
   }
 }
 
+// Paged through work files, the tridiagonal method streams the matrix through
+// a scratch file and gives the bits of the run in memory, whatever the
+// memory (all rows streamed, some resident, all resident) and the threads;
+// the input need not be quite symmetric (the centring of principal
+// coordinates leaves it so).
+TEST(TridiagonalMethod, PagedRunsGiveTheBitsOfTheRunInMemory) {
+  std::mt19937_64 rng(testing::testSeed() + 14);
+  Dense m = testing::randomSymmetric(130, 10.0, rng);
+  for (int r = 2; r <= 130; ++r) m(r, 1) = m(r, 1) * (1 + kEps);
+  const Solved inMemory = solveBy(EigenMethod::Tridiagonal, m);
+  for (int threads : {1, 2})
+    for (int slots : {4, 60, 400}) {
+      SCOPED_TRACE(::testing::Message() << "slots " << slots << " threads " << threads);
+      platform::setThreadCount(threads);
+      const Solved paged =
+          solve(m, 1.0E-6, EigenStorage::Paged, slots, nullptr, EigenMethod::Tridiagonal);
+      platform::setThreadCount(0);
+      EXPECT_TRUE(paged.stats.tridiagonal);
+      EXPECT_FALSE(paged.stats.workingCopy);
+      EXPECT_EQ(paged.state.eigenvalues, inMemory.state.eigenvalues);
+      EXPECT_EQ(paged.state.sortOrder, inMemory.state.sortOrder);
+      bool same = true;
+      for (size_t i = 0; i < m.v.size(); ++i)
+        same = same && sameBits(paged.v.v[i], inMemory.v.v[i]) &&
+               sameBits(paged.a.v[i], inMemory.a.v[i]);
+      EXPECT_TRUE(same);
+    }
+}
+
 // The method follows the order and the storage: the Jacobi method below
-// kTridiagonalFrom rows and for arrays rotated through their pages.
+// kTridiagonalFrom rows and for arrays in memory rotated through their pages.
 TEST(TridiagonalMethod, ChosenForWorkingCopiesFromItsOrderOn) {
   std::mt19937_64 rng(testing::testSeed() + 13);
   const Dense small = testing::randomSymmetric(kTridiagonalFrom - 1, 1.0, rng);
@@ -453,6 +482,8 @@ TEST(TridiagonalMethod, ChosenForWorkingCopiesFromItsOrderOn) {
   EXPECT_FALSE(solve(large, 1.0E-6, EigenStorage::Paged).stats.tridiagonal);
   EXPECT_FALSE(solve(large, 1.0E-6, EigenStorage::Paged, 0, nullptr, EigenMethod::Tridiagonal)
                    .stats.tridiagonal);
+  EXPECT_TRUE(solve(large, 1.0E-6, EigenStorage::Paged, 30).stats.tridiagonal)
+      << "paged through work files";
   // The stages in order: the reduction, the basis, the QL iterations.
   std::vector<std::pair<int, int>> progress;
   (void)solve(large, 1.0E-6, EigenStorage::WorkingCopy, 0, &progress);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <span>
 #include <vector>
@@ -754,6 +755,21 @@ class StreamedVectors {
         B_(bandRows),
         band_(static_cast<std::size_t>(n) * static_cast<std::size_t>(bandRows)) {}
 
+  // V transposed from the rows of V' (row r of `rowOf` is row r of V, its
+  // element c the component r of eigenvector c), a band at a time.
+  void startFrom(const std::function<void(int r, double* row)>& rowOf) {
+    std::vector<double> row(static_cast<std::size_t>(n_));
+    for (int r0 = 0; r0 < n_; r0 += B_) {
+      std::fill(band_.begin(), band_.end(), 0.0);
+      for (int r = r0; r < std::min(r0 + B_, n_); ++r) {
+        rowOf(r, row.data());
+        for (int c = 0; c < n_; ++c)
+          band_[static_cast<std::size_t>(c) * static_cast<std::size_t>(B_) +
+                static_cast<std::size_t>(r - r0)] = row[static_cast<std::size_t>(c)];
+      }
+      file_.write(band_.data(), band_.size(), bandPosition(r0));
+    }
+  }
   // V = identity.
   void start() {
     for (int r0 = 0; r0 < n_; r0 += B_) {
@@ -885,6 +901,200 @@ EigenRunStats streamedAnalysis(BigArray& a, BigArray& v, int n, double tolerance
     putColumn(a, 1, c, column);
   }
   StreamedVectors(file, n, static_cast<uint64_t>(N) * N, plan.bandRows).copyTo(v);
+  return stats;
+}
+
+// Rows of a matrix in the scratch file from position `base` (row r at
+// base + r * n) for the tridiagonal method: the last `resident` rows, which
+// every step of the reduction and of the basis reaches, stay in memory; the
+// others come `window` rows at a time, elements firstColumn .. n - 1 of
+// each, and go back (when the pass writes) as the pass moves on.
+class StreamedTridiagonalRows final : public TridiagonalRows {
+ public:
+  StreamedTridiagonalRows(ScratchFile& file, uint64_t base, int n, int resident, int window)
+      : file_(file),
+        base_(base),
+        n_(n),
+        N_(static_cast<std::size_t>(n)),
+        tail_(n - std::min(resident, n)),
+        W_(std::max(window, 1)),
+        resident_(static_cast<std::size_t>(n - tail_) * N_),
+        window_(static_cast<std::size_t>(W_) * N_) {}
+
+  // The resident rows from the file, and back.
+  void load() {
+    if (!resident_.empty()) file_.read(resident_.data(), resident_.size(), position(tail_, 0));
+  }
+  void save() {
+    if (!resident_.empty()) file_.write(resident_.data(), resident_.size(), position(tail_, 0));
+  }
+
+  void beginPass(int firstColumn, bool write) override {
+    first_ = firstColumn;
+    write_ = write;
+    from_ = to_ = 0;
+  }
+  double* row(int r) override {
+    if (r >= tail_) return resident_.data() + static_cast<std::size_t>(r - tail_) * N_;
+    if (r < from_ || r >= to_) {
+      flush();
+      from_ = r;
+      to_ = std::min(r + W_, tail_);
+      for (int i = from_; i < to_; ++i)
+        file_.read(windowRow(i) + first_, static_cast<std::size_t>(n_ - first_),
+                   position(i, first_));
+    }
+    return windowRow(r);
+  }
+  void endPass() override { flush(); }
+
+ private:
+  uint64_t position(int r, int c) const {
+    return base_ + static_cast<uint64_t>(r) * static_cast<uint64_t>(n_) + static_cast<uint64_t>(c);
+  }
+  double* windowRow(int r) { return window_.data() + static_cast<std::size_t>(r - from_) * N_; }
+  void flush() {
+    if (write_)
+      for (int i = from_; i < to_; ++i)
+        file_.write(windowRow(i) + first_, static_cast<std::size_t>(n_ - first_),
+                    position(i, first_));
+    from_ = to_ = 0;
+  }
+
+  ScratchFile& file_;
+  uint64_t base_;
+  int n_;
+  std::size_t N_;
+  int tail_;  // the first resident row
+  int W_;
+  std::vector<double> resident_, window_;
+  int first_ = 0;
+  bool write_ = false;
+  int from_ = 0, to_ = 0;  // rows in the window
+};
+
+// The matrix in the file at [0, n * n) made exactly symmetric (the mean of
+// its two triangles) and scaled as the tridiagonal method scales it, a block
+// of `blockRows` rows at a time, each block meeting the later rows in pieces
+// of their columns; returns the power of two of the scaling.
+int symmetrizeAndScaleStreamed(ScratchFile& file, int n, int blockRows) {
+  const std::size_t N = static_cast<std::size_t>(n);
+  const int W = std::max(1, std::min(blockRows, n));
+  std::vector<double> block(static_cast<std::size_t>(W) * N), piece(static_cast<std::size_t>(W));
+  double largest = 0;
+  for (int i0 = 0; i0 < n; i0 += W) {
+    const int i1 = std::min(i0 + W, n);
+    const std::size_t rows = static_cast<std::size_t>(i1 - i0);
+    file.read(block.data(), rows * N, static_cast<uint64_t>(i0) * N);
+    const auto at = [&](int i, int j) -> double& {
+      return block[static_cast<std::size_t>(i - i0) * N + static_cast<std::size_t>(j)];
+    };
+    for (int i = i0; i < i1; ++i)
+      for (int j = i0; j <= i; ++j) {
+        const double mean = symmetricMean(at(i, j), at(j, i));
+        at(i, j) = at(j, i) = mean;
+        largest = std::max(largest, std::fabs(mean));
+      }
+    for (int j = i1; j < n; ++j) {
+      const uint64_t where = static_cast<uint64_t>(j) * N + static_cast<uint64_t>(i0);
+      file.read(piece.data(), rows, where);
+      for (int i = i0; i < i1; ++i) {
+        const double mean = symmetricMean(piece[static_cast<std::size_t>(i - i0)], at(i, j));
+        piece[static_cast<std::size_t>(i - i0)] = at(i, j) = mean;
+        largest = std::max(largest, std::fabs(mean));
+      }
+      file.write(piece.data(), rows, where);
+    }
+    file.write(block.data(), rows * N, static_cast<uint64_t>(i0) * N);
+  }
+  const int shift = scaleShift(largest);
+  if (shift != 0)
+    for (int i0 = 0; i0 < n; i0 += W) {
+      const std::size_t count = static_cast<std::size_t>(std::min(i0 + W, n) - i0) * N;
+      file.read(block.data(), count, static_cast<uint64_t>(i0) * N);
+      for (std::size_t i = 0; i < count; ++i) block[i] = std::ldexp(block[i], shift);
+      file.write(block.data(), count, static_cast<uint64_t>(i0) * N);
+    }
+  return shift;
+}
+
+// The tridiagonal method for arrays paged through work files, the same steps
+// on the same numbers as in memory, so the same bits: the arrays give up
+// their page slots for the run; A (its columns, as rows) goes to a scratch
+// file beside the work file and is reduced there with as many of its last
+// rows in memory as the slots given up would have held; Q is formed the
+// same way in a second region of the file, then turned into bands of V
+// transposed (over A, no longer needed), which take the QL rotations.
+EigenRunStats streamedTridiagonalAnalysis(BigArray& a, BigArray& v, int n,
+                                          const EigenProgress& progress) {
+  const std::size_t N = static_cast<std::size_t>(n);
+  const uint64_t square = static_cast<uint64_t>(N) * N;
+  ScratchFile file(platform::directoryPart(a.fileName()));
+  {
+    std::vector<double> column(N);
+    for (int c = 1; c <= n; ++c) {
+      getColumn(a, 1, c, column);
+      file.write(column.data(), N, static_cast<uint64_t>(c - 1) * N);
+    }
+  }
+  const int slotsA = a.slotCount(), slotsV = v.slotCount();
+  const uint64_t budget = static_cast<uint64_t>(std::max(0, slotsA - bigarray::kMinSlots)) *
+                              static_cast<uint64_t>(a.pageBytes()) +
+                          static_cast<uint64_t>(std::max(0, slotsV - bigarray::kMinSlots)) *
+                              static_cast<uint64_t>(v.pageBytes());
+  resizeBigArraySlots(a, bigarray::kMinSlots);
+  resizeBigArraySlots(v, bigarray::kMinSlots);
+  const StreamPlan plan = planStream(n, budget);
+  const TridiagonalProgress stage = [&progress](int s, int row) {
+    if (progress) progress(s, row);
+  };
+
+  const int shift = symmetrizeAndScaleStreamed(file, n, plan.window);
+  std::vector<double> d, e, tau;
+  {
+    StreamedTridiagonalRows rowsOfA(file, 0, n, plan.resident, plan.window);
+    rowsOfA.load();
+    reduceToTridiagonal(rowsOfA, n, d, e, tau, stage);
+    rowsOfA.save();
+  }
+  {
+    std::vector<double> row(N, 0.0);
+    for (int r = 0; r < n; ++r) {
+      row[static_cast<std::size_t>(r)] = 1.0;
+      file.write(row.data(), N, square + static_cast<uint64_t>(r) * N);
+      row[static_cast<std::size_t>(r)] = 0.0;
+    }
+    StreamedTridiagonalRows rowsOfA(file, 0, n, 0, plan.window);
+    StreamedTridiagonalRows rowsOfQ(file, square, n, plan.resident, plan.window);
+    rowsOfQ.load();
+    formBasis(rowsOfA, rowsOfQ, n, tau, stage);
+    rowsOfQ.save();
+  }
+  StreamedVectors vectors(file, n, 0, plan.bandRows);
+  vectors.startFrom([&file, square, N](int r, double* row) {
+    file.read(row, N, square + static_cast<uint64_t>(r) * N);
+  });
+  const TridiagonalOutcome outcome = qlIterations(
+      d, e, n,
+      [&vectors](const PendingRotation* rotations, std::size_t count) {
+        vectors.apply(rotations, count);
+      },
+      stage);
+
+  resizeBigArraySlots(a, slotsA);
+  resizeBigArraySlots(v, slotsV);
+  EigenRunStats stats;
+  stats.tridiagonal = true;
+  stats.rotations = outcome.iterations;
+  if (!outcome.converged) stats.failure = EigenFailure::NoConvergence;
+  std::vector<double> column(N);
+  for (int c = 1; c <= n; ++c) {
+    std::fill(column.begin(), column.end(), 0.0);
+    column[static_cast<std::size_t>(c - 1)] =
+        unscaleEigenvalue(d[static_cast<std::size_t>(c - 1)], shift);
+    putColumn(a, 1, c, column);
+  }
+  vectors.copyTo(v);
   return stats;
 }
 
@@ -1049,6 +1259,8 @@ EigenRunStats eigenAnalysis(BigArray& a, BigArray& v, int n, double tolerance,
     stats = tridiagonalAnalysis(a, v, n, progress);
   else if (storage == EigenStorage::WorkingCopy)
     stats = workingCopyAnalysis(a, v, n, tolerance, progress);
+  else if (a.fileOpen() && v.fileOpen() && method == EigenMethod::Tridiagonal)
+    stats = streamedTridiagonalAnalysis(a, v, n, progress);
   else if (a.fileOpen() && v.fileOpen())
     stats = streamedAnalysis(a, v, n, tolerance, progress);
   else

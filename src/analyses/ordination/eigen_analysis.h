@@ -87,13 +87,14 @@ enum class EigenFailure {
 
 // The method of an eigenanalysis.
 enum class EigenMethod {
-  // Tridiagonal for a working copy of at least kTridiagonalFrom rows, else
-  // Jacobi.
+  // Tridiagonal from kTridiagonalFrom rows on, else Jacobi.
   Auto,
   // The cyclic Jacobi method described above, in every storage.
   Jacobi,
   // Householder reduction and QL iterations (tridiagonal_eigen.h), on the
-  // working copy only: paged arrays are rotated by Jacobi.
+  // working copy or, for arrays paged through work files, streamed through
+  // a scratch file with the same bits; arrays held in memory without room
+  // for a working copy are rotated through their pages by Jacobi.
   Tridiagonal,
 };
 
