@@ -289,14 +289,13 @@ TridiagonalOutcome tridiagonalEigen(double* a, double* vt, int n, std::vector<do
   std::vector<double> d, e, tau;
   MemoryRows rowsOfA(a, n);
   reduceToTridiagonal(rowsOfA, n, d, e, tau, progress);
-  {
-    std::vector<double> q(N * N, 0.0);
-    for (std::size_t i = 0; i < N; ++i) q[i * N + i] = 1.0;
-    MemoryRows rowsOfQ(q.data(), n);
-    formBasis(rowsOfA, rowsOfQ, n, tau, progress);
-    for (std::size_t r = 0; r < N; ++r)
-      for (std::size_t c = 0; c < N; ++c) vt[c * N + r] = q[r * N + c];
-  }
+  // Q formed in vt's room, then turned over in place into Q transposed.
+  std::fill(vt, vt + N * N, 0.0);
+  for (std::size_t i = 0; i < N; ++i) vt[i * N + i] = 1.0;
+  MemoryRows rowsOfQ(vt, n);
+  formBasis(rowsOfA, rowsOfQ, n, tau, progress);
+  for (std::size_t r = 0; r < N; ++r)
+    for (std::size_t c = r + 1; c < N; ++c) std::swap(vt[r * N + c], vt[c * N + r]);
   const TridiagonalOutcome outcome = qlIterations(
       d, e, n,
       [vt, n](const PendingRotation* rotations, std::size_t count) {
