@@ -2,7 +2,9 @@
 # Analyses from the command line, as a batch job runs them: no terminal,
 # standard input at its end. Distances of the pond data, a cluster analysis
 # of the matrix they give, and KLADOS drawing the tree; then bad usage (2)
-# and a missing input (1), and ordinations that overflow (1).
+# and a missing input (1), ordinations that overflow (1), and a principal
+# coordinates analysis paged through work files giving the report it gives
+# in memory.
 # Usage: command_line.sh ZELKSHAR KLADOS EXAMPLES_DIR
 set -u
 zelkshar=$1 klados=$2 examples=$3
@@ -73,5 +75,22 @@ for run in "pca HUGE.ZKS cross products" "ca HUGE.ZKS cross products" \
   grep -q "Ordination cannot be computed" huge.out || fail "$analysis report: $(cat huge.out)"
   grep -q "EIGENVALUE" huge.out && fail "$analysis printed an eigenvalue table"
 done
+# Principal coordinates of 160 objects (the tridiagonal method) in memory and
+# paged through work files with a quarter of that memory: the same report.
+awk 'BEGIN { srand(11); n = 160; print "* " n " DIS City-block distances";
+             for (i = 1; i <= n; i++) { for (k = 1; k <= 5; k++) p[i, k] = rand() * 10; line = "";
+               for (j = 1; j <= i; j++) { d = 0;
+                 for (k = 1; k <= 5; k++) { t = p[i, k] - p[j, k]; d += t < 0 ? -t : t }
+                 line = line sprintf("%.4f ", d) }
+               print line } }' > C160.ZKD
+export ZELK_FIXED_CLOCK='1990-01-01 09:05:03'
+"$zelkshar" pcoa C160.ZKD --plots none -o memory.out --force </dev/null 2>err.txt ||
+  fail "pcoa of 160 objects: exit $? $(cat err.txt)"
+ZELK_MEMORY=250K "$zelkshar" pcoa C160.ZKD --plots none -o paged.out --force </dev/null 2>err.txt ||
+  fail "paged pcoa of 160 objects: exit $? $(cat err.txt)"
+grep -q "NEGATIVE EIGENVALUES SUM TO" memory.out || fail "pcoa of 160 objects: $(head -40 memory.out)"
+cmp -s <(sed 1,12d memory.out) <(sed 1,12d paged.out) ||
+  fail "paged pcoa differs: $(diff <(sed 1,12d memory.out) <(sed 1,12d paged.out) | head -5)"
+unset ZELK_FIXED_CLOCK
 ls ./*.tmp >/dev/null 2>&1 && fail "work files left"
 echo "command_line.sh: ok"
