@@ -332,6 +332,8 @@ def pca_cases(out):
         ("PCA_7X12_LARGE", 7, 12, 1e4),
         ("PCA_9X6_SMALL", 9, 6, 1e-3),
         ("PCA_9X6_LARGE", 9, 6, 1e4),
+        # Many more variables than objects: the small side, most axes zero.
+        ("PCA_24X5", 24, 5, 1e2),
     ]
     for stem, m, n, scale in tables:
         def make(rng):

@@ -28,13 +28,15 @@ constexpr int64_t R = kRealSize;
 
 // The page counts of the table below, as functions of the geometry.
 enum class Count : uint8_t {
-  DownTimesAcross,              // pd * pa
-  AcrossTimesDownPlusAcross,    // pa * (pd + pa)
-  MaxSquared,                   // mp^2
-  TwiceMaxSquared,              // 2 * mp^2
-  DownAcrossPlusTwiceMax,       // pd * pa + 2 * mp^2
-  TwiceDownAcrossPlusTwiceMax,  // 2 * pd * pa + 2 * mp^2
-  LargerOfDownSquaredForms,     // max(pd^2 + 2 * pd * pa, 2 * pd^2)
+  DownTimesAcross,               // pd * pa
+  AcrossTimesDownPlusAcross,     // pa * (pd + pa)
+  MaxSquared,                    // mp^2
+  TwiceMaxSquared,               // 2 * mp^2
+  DownAcrossPlusTwiceMax,        // pd * pa + 2 * mp^2
+  TwiceDownAcrossPlusTwiceMax,   // 2 * pd * pa + 2 * mp^2
+  LargerOfDownSquaredForms,      // max(pd^2 + 2 * pd * pa, 2 * pd^2)
+  ThreeDownAcrossPlusTwoAcross,  // 3 * pd * pa + 2 * pa^2
+  AcrossSquared,                 // pa^2
 };
 
 int64_t countPages(Count count, const PageGeometry& g) {
@@ -54,6 +56,10 @@ int64_t countPages(Count count, const PageGeometry& g) {
       return 2 * pd * pa + 2 * mp * mp;
     case Count::LargerOfDownSquaredForms:
       return std::max(pd * pd + 2 * pd * pa, 2 * pd * pd);
+    case Count::ThreeDownAcrossPlusTwoAcross:
+      return 3 * pd * pa + 2 * pa * pa;
+    case Count::AcrossSquared:
+      return pa * pa;
   }
   return 0;
 }
@@ -85,6 +91,10 @@ constexpr WorkSpaceRule kRules[] = {
      Count::MaxSquared, 3, 10800, 0, 3},
     {analysis::Correspondence, Count::TwiceDownAcrossPlusTwiceMax, Count::LargerOfDownSquaredForms,
      Count::MaxSquared, 3, 10800, 0, 0},
+    // X and V (variables x objects), X transposed, and two of the objects'
+    // square matrices (cross products, eigenvectors, scores) at a time.
+    {kPrincipalComponentsSmallSide, Count::ThreeDownAcrossPlusTwoAcross,
+     Count::ThreeDownAcrossPlusTwoAcross, Count::AcrossSquared, 4, 10800, 0, 4},
 };
 
 WorkSpaceProbes gProbes;
@@ -153,6 +163,18 @@ bool driveNotReady(const std::string& drive) {
 
 }  // namespace
 
+bool takesSmallSide(int rows, int columns, bool transpose) {
+  const int variables = transpose ? columns : rows;
+  const int objects = transpose ? rows : columns;
+  return variables > objects;
+}
+
+int workSpaceCode(int analysis, int rows, int columns, bool transpose) {
+  return analysis == analysis::PrincipalComponents && takesSmallSide(rows, columns, transpose)
+             ? kPrincipalComponentsSmallSide
+             : analysis;
+}
+
 PageGeometry computePageGeometry(int rows, int columns, bool transpose) {
   return computePageGeometry(rows, columns, transpose, rows >= 100 || columns >= 100 ? 21 : 11);
 }
@@ -176,6 +198,7 @@ PageGeometry pageGeometryFor(int analysis, int rows, int columns, bool transpose
   int64_t squareSide = 0;  // values along a side of the analysis's square matrices
   switch (analysis) {
     case analysis::PrincipalComponents:
+    case kPrincipalComponentsSmallSide:
     case analysis::PrincipalCoordinates:
     case analysis::Correspondence:
     case analysis::Cluster:
@@ -259,6 +282,9 @@ int arrayShapes(int analysis, const PageGeometry& g, ArrayShape (&shapes)[2]) {
   const int64_t pd = g.pagesDown, pa = g.pagesAcross, mp = g.maxPages;
   shapes[0] = {pd, pa};
   switch (analysis) {
+    case kPrincipalComponentsSmallSide:
+      shapes[1] = {pa, pa};
+      return 2;
     case analysis::PrincipalComponents:
     case analysis::PrincipalCoordinates:
     case analysis::Correspondence:
@@ -340,13 +366,14 @@ CapacityCheck checkCapacity(int analysis, int rows, int columns, int objects, ui
   result.need = INT64_MAX;
   for (bool transpose : {false, true}) {
     if (orientation && transpose != *orientation) continue;
-    const PageGeometry g = pageGeometryFor(analysis, rows, columns, transpose);
-    const StoreLimitCheck limits = checkStoreLimits(analysis, g);
+    const int code = workSpaceCode(analysis, rows, columns, transpose);
+    const PageGeometry g = pageGeometryFor(code, rows, columns, transpose);
+    const StoreLimitCheck limits = checkStoreLimits(code, g);
     if (!limits.fits) {
       if (!transpose || orientation) result.limits = limits;
       continue;
     }
-    const WorkSpaceParameters p = workSpaceParameters(analysis, g, objects);
+    const WorkSpaceParameters p = workSpaceParameters(code, g, objects);
     const int64_t need = workSpaceNeed(g.pageBytes, p.diskPagesCounted);
     result.need = std::min(result.need, need);
     if (memoryTest(g.pageBytes, p.pagesCounted, freeMemory)) {
@@ -437,7 +464,8 @@ int64_t WorkSpace::budget(int shares) const {
   return arrayBudget(freeMemory, parameters.reserve, shares);
 }
 
-WorkSpace prepareWorkSpace(int analysis, int rows, int columns, int objects) {
+WorkSpace prepareWorkSpace(int analysisCode, int rows, int columns, int objects) {
+  const int analysis = workSpaceCode(analysisCode, rows, columns, settings().transposeData);
   WorkSpace w;
   w.geometry = pageGeometryFor(analysis, rows, columns, settings().transposeData);
   w.parameters = workSpaceParameters(analysis, w.geometry, objects);

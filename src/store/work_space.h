@@ -58,6 +58,19 @@ struct PageGeometry {
 // simply have more pages.
 [[nodiscard]] PageGeometry pageGeometryFor(int analysis, int rows, int columns, bool transpose);
 
+// Principal components of more variables than objects (rows > columns once
+// oriented) take the small side: the objects' cross products instead of the
+// variables', and arrays no larger than variables x objects. The work-space
+// code of that run, in place of analysis::PrincipalComponents in the
+// functions below.
+inline constexpr int kPrincipalComponentsSmallSide = -1;
+// Variables and objects of principal components (rows and columns as in the
+// file, oriented by `transpose`): whether the small side is taken.
+[[nodiscard]] bool takesSmallSide(int rows, int columns, bool transpose);
+// `analysis`, or kPrincipalComponentsSmallSide for principal components
+// that take the small side.
+[[nodiscard]] int workSpaceCode(int analysis, int rows, int columns, bool transpose);
+
 // What an analysis counts and reserves (pd pagesDown, pa pagesAcross,
 // mp maxPages):
 //   analysis                 pagesCounted            disk count        square arrays reserve shares
@@ -67,6 +80,7 @@ struct PageGeometry {
 //   cluster analysis         mp^2 (m = n div side+1) same              mp^2   1      60*n    1
 //   principal coordinates    2*mp^2                  same              mp^2   3      10800   2
 //   principal components     pd*pa+2*mp^2            max(pd^2+2*pd*pa, 2*pd^2)  mp^2 3 10800 3
+//     small side             3*pd*pa+2*pa^2          same              pa^2   4      10800   4
 //   correspondence analysis  2*pd*pa+2*mp^2          max(pd^2+2*pd*pa, 2*pd^2)  mp^2 3 10800 0
 // "disk count" is what the disk check counts when the memory test fails.
 // Shares 0: the analysis shares the budget among the arrays open at the

@@ -112,6 +112,46 @@ TEST_F(PrincipalComponentsRun, FourKindsOfCrossProductsGiveTheirGoldenReports) {
   }
 }
 
+// More variables than objects (the bog table transposed: 22 species at 12
+// stations) take the small side, the stations' cross products: the same
+// report in memory and paged through work files, the eigenvalues of the
+// variables' matrix with its zero axes, tables without a field of asterisks,
+// and the sorted data after them. (The numbers themselves are checked
+// against LAPACK in the reference test.)
+TEST_F(PrincipalComponentsRun, MoreVariablesThanObjectsTakeTheSmallSide) {
+  settings().transposeData = true;
+  settings().printSortedData = true;
+  std::string first;
+  for (const char* memory : kMemories) {
+    SCOPED_TRACE(memory);
+    const std::string report = runBog("", memory);
+    if (first.empty()) first = report;
+    EXPECT_EQ(report, first) << "the same report in memory and paged";
+  }
+  const OrdinationState& state = ordinationState();
+  ASSERT_EQ(state.order(), 22);
+  for (int k = 1; k <= 11; ++k) EXPECT_GT(state.eigenvalues[static_cast<size_t>(k)], 0) << k;
+  for (int k = 12; k <= 22; ++k) EXPECT_EQ(state.eigenvalues[static_cast<size_t>(k)], 0) << k;
+  EXPECT_EQ(state.axesKept, 22);
+  // Rows of the tables: a species' loadings and a station's scores on the
+  // 22 axes, the last 11 of them 0.
+  const auto rowOf = [&first](const std::string& title, const std::string& label) {
+    const size_t table = first.find(title);
+    const size_t at = first.find("\n" + label + " ", table);
+    return at == std::string::npos ? std::string()
+                                   : first.substr(at + 1, first.find('\n', at + 1) - at - 1);
+  };
+  for (const auto& [title, label] :
+       {std::pair<std::string, std::string>{"EIGENVECTORS (COMPONENT LOADINGS)", "Carex"},
+        std::pair<std::string, std::string>{"PRINCIPAL COMPONENT SCORES", "S01"}}) {
+    const std::string row = rowOf(title, label);
+    ASSERT_FALSE(row.empty()) << title;
+    EXPECT_EQ(row.find("*"), std::string::npos) << row;
+  }
+  EXPECT_NE(first.find("RAW DATA SORTED BY 1ST P.C. SCORES & LOADINGS "), std::string::npos);
+  settings().transposeData = false;
+}
+
 // Sorted data with a transformation: the data are printed as read, then
 // transformed (title only), and last as read again, untransformed, rows and
 // columns in the order of the first component.

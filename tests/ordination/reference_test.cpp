@@ -544,7 +544,9 @@ TEST_P(OrdinationReference, EveryPrintedNumberAgreesWithTheReference) {
 
 // Principal components of two tables (7 variables at 12 objects; 9 variables
 // at 6 objects, so with zero eigenvalues), each at a spread of 1E-3 and of
-// 1E4, in the four centre/standardize forms; principal coordinates of
+// 1E4, and of 24 variables at 5 objects (19 axes of eigenvalue 0 or more),
+// in the four centre/standardize forms (the last two tables through the
+// objects' cross products, the small side); principal coordinates of
 // city-block distances (negative eigenvalues) and of Euclidean similarities,
 // each with centred entries near 1E-6 and near 1E8, and of 100 similarities
 // (the order from which a matrix in memory is reduced to tridiagonal form)
@@ -558,6 +560,7 @@ const char* const kCases[] = {
     "pca_7x12_large_cov", "pca_7x12_large_cor", "pca_7x12_large_ucov", "pca_7x12_large_ucor",
     "pca_9x6_small_cov",  "pca_9x6_small_cor",  "pca_9x6_small_ucov",  "pca_9x6_small_ucor",
     "pca_9x6_large_cov",  "pca_9x6_large_cor",  "pca_9x6_large_ucov",  "pca_9x6_large_ucor",
+    "pca_24x5_cov",       "pca_24x5_cor",       "pca_24x5_ucov",       "pca_24x5_ucor",
     "pco_city10_small",   "pco_city10_large",   "pco_sim8_small",      "pco_sim8_large",
     "pco_sim100",  // solved by the tridiagonal method
     "ca_8x12_small_w1",   "ca_8x12_small_w2",   "ca_8x12_small_w3",    "ca_8x12_small_w4",

@@ -1,6 +1,7 @@
 #include "analyses/ordination/principal_components.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,7 +73,17 @@ struct Matrices {
   BigArray* c = nullptr;
   BigArray* v = nullptr;
   BigArray* s = nullptr;
+  BigArray* u = nullptr;  // the small side: the eigenvectors of the objects' cross products
 };
+
+// The work-file slot of the small side's eigenvectors U.
+constexpr int kSlotD = 3;
+
+// Element (r, k) of an array of `columns` columns, 0 past them: the axes the
+// small side has no column for, whose eigenvalue is 0.
+double axisElement(BigArray& a, int columns, int r, int k) {
+  return k <= columns ? getElement(a, r, k) : 0.0;
+}
 
 class PrincipalComponents {
  public:
@@ -83,8 +94,18 @@ class PrincipalComponents {
         g_(run.geometry()),
         workBytes_(run.spareBytes()) {}
 
-  // X, C and Xt as the work space says.
+  // X, C and Xt as the work space says (the small side: X, Xt and the
+  // objects' cross products G).
   void createArrays() {
+    small_ = takesSmallSide(fileRows_, fileColumns_, settings().transposeData);
+    if (small_) {
+      const int pd = g_.pagesDown, pa = g_.pagesAcross;
+      const int64_t quarter = run_.budget(4);
+      m_.x = &run_.createArray(kSlotA, pd, pa, quarter);
+      m_.xt = &run_.createArray(kSlotB, pa, pd, quarter);
+      m_.c = &run_.createArray(kSlotC, pa, pa, quarter);
+      return;
+    }
     const int pd = g_.pagesDown, pa = g_.pagesAcross, p = g_.maxPages;
     const int64_t third = run_.budget(3);
     if (run_.inMemory()) {
@@ -105,11 +126,11 @@ class PrincipalComponents {
     objects_ = data_.columns;
     crossProductMatrix();
     if (!runState().proceed) return;
-    eigenanalysis();
+    small_ ? smallSideEigenanalysis() : eigenanalysis();
     if (!runState().proceed) return;
-    loadings();
+    small_ ? smallSideLoadings() : loadings();
     if (!runState().proceed) return;
-    scores();
+    small_ ? smallSideScores() : scores();
     if (!runState().proceed) return;
     if (st.printSortedData) sortedData();
   }
@@ -129,12 +150,30 @@ class PrincipalComponents {
     adjustVariables(*m_.x, *m_.xt, m, n, st.centerData, st.standardizeData,
                     [&line](int i) { line.show("Pass 1, Row " + std::to_string(i)); });
     line.clear();
+    // The small side: G = X' X, the cross products of the objects (the rows
+    // of Xt), which have the variables' nonzero eigenvalues.
     crossProducts(
-        *m_.x, *m_.c, m, n, [&line](int i) { line.show(rowProgressText("Pass 2, Row", i)); },
-        workBytes_);
-    if (!checkFiniteMatrix(report_, *m_.c, m, kCrossProducts)) return;
+        small_ ? *m_.xt : *m_.x, *m_.c, small_ ? n : m, small_ ? m : n,
+        [&line](int i) { line.show(rowProgressText("Pass 2, Row", i)); }, workBytes_);
+    if (!checkFiniteMatrix(report_, *m_.c, small_ ? n : m, kCrossProducts)) return;
     const std::string title = crossProductTitle(st.centerData, st.standardizeData);
-    if (st.printSimilarityMatrix) {
+    if (st.printSimilarityMatrix && small_) {
+      // The variables' cross products, each the plain sum over the objects
+      // in order (as the product would have summed it), from the rows of X.
+      BigArray& x = *m_.x;
+      std::vector<double> rowR(static_cast<std::size_t>(n)), rowK(static_cast<std::size_t>(n));
+      int cachedR = 0, cachedK = 0;
+      printMatrix(
+          report_, data_.rowLabels, data_.rowLabels,
+          [&](int r, int k) {
+            if (r != cachedR) getRow(x, cachedR = r, 1, rowR);
+            if (k != cachedK) getRow(x, cachedK = k, 1, rowK);
+            double sum = 0;
+            for (std::size_t j = 0; j < rowR.size(); ++j) sum = sum + rowK[j] * rowR[j];
+            return sum;
+          },
+          m, m, resultsTable(title));
+    } else if (st.printSimilarityMatrix) {
       BigArray& c = *m_.c;
       printMatrix(
           report_, data_.rowLabels, data_.rowLabels,
@@ -227,6 +266,80 @@ class PrincipalComponents {
                        report_);
   }
 
+  // The small side: the eigenanalysis of G (N x N) into U; the eigenvalues
+  // then stand for all M axes, those past N (and those within rounding of 0
+  // at the variables' order) being 0.
+  void smallSideEigenanalysis() {
+    const int m = variables_, n = objects_;
+    showStatus("CALCULATING EIGENVALUES - ");
+    m_.u = &run_.createArray(kSlotD, g_.pagesAcross, g_.pagesAcross, run_.budget(4));
+    OrdinationState& state = ordinationState();
+    const EigenRunStats stats = runEigenAnalysis(*m_.c, *m_.u, n, report_, state);
+    if (!eigenAnalysisSucceeded(report_, stats, kCrossProducts)) return;
+    extendToVariables(state, m);
+    report_.sortOrder.map.assign(state.sortOrder.begin() + 1, state.sortOrder.end());
+  }
+
+  // The small side's loadings: V = X U diag(1 / sqrt(eigenvalue)) on the
+  // kept axes that have a column of U (the unit eigenvectors of X X'), then
+  // normalised and printed as the direct solution's.
+  void smallSideLoadings() {
+    const Settings& st = settings();
+    OrdinationState& state = ordinationState();
+    const int m = variables_, n = objects_;
+    printEigenvalueTable(report_, state, st.standardizeData);
+    if (!runState().proceed) return;
+    showStatus("SCALING EIGENVECTORS - ");
+    const int withColumns = std::min({n, state.axesKept, m});
+    for (int k = 1; k <= withColumns; ++k) {
+      const double value = state.eigenvalues[static_cast<std::size_t>(k)];
+      const double factor = value > 0 ? 1.0 / std::sqrt(value) : 0.0;
+      scaleColumn(*m_.u, n, report_.sortOrder(k), factor);
+    }
+    run_.disposeArray(kSlotC, false);  // G, spent by the eigenanalysis
+    m_.c = nullptr;
+    m_.v = &run_.createArray(kSlotC, g_.pagesDown, g_.pagesAcross, run_.budget(4));
+    projectOnAxes(report_, *m_.x, *m_.u, *m_.v, m, n, n, "Row", withColumns, workBytes_);
+    clearZeroAxes(*m_.v, m, withColumns, state);
+    // Axes of eigenvalue 0 have zero loadings, nothing to normalise.
+    ProgressLine line;
+    std::vector<int> columns;
+    for (int k = 1; k <= withColumns; ++k)
+      if (state.eigenvalues[static_cast<std::size_t>(k)] != 0)
+        columns.push_back(report_.sortOrder(k));
+    normalizeLoadings(
+        *m_.v, m, columns, [&line](int a) { line.show("Row " + std::to_string(a)); }, workBytes_);
+    axes_ = std::min(state.axesKept, m);
+    BigArray& v = *m_.v;
+    printMatrix(
+        report_, axisLabels(axes_), data_.rowLabels,
+        [&v, n](int r, int k) { return axisElement(v, n, r, k); }, axes_, m,
+        axisTable("EIGENVECTORS (COMPONENT LOADINGS)"));
+    if (runState().proceed && st.graphResults)
+      drawScatterplots(v, data_.rowLabels, m, state.axesKept, true, report_);
+  }
+
+  // The small side's scores: S = Xt V (N x N) on the axes with columns.
+  void smallSideScores() {
+    const Settings& st = settings();
+    const OrdinationState& state = ordinationState();
+    const int m = variables_, n = objects_;
+    showStatus("CALCULATING COMPONENT SCORES - ");
+    const int withColumns = std::min({n, state.axesKept, m});
+    run_.disposeArray(kSlotA, false);  // X: the sorted data read the file again
+    m_.x = nullptr;
+    m_.s = &run_.createArray(kSlotA, g_.pagesAcross, g_.pagesAcross, run_.budget(4));
+    projectOnAxes(report_, *m_.xt, *m_.v, *m_.s, n, n, m, "Column", withColumns, workBytes_);
+    clearZeroAxes(*m_.s, n, withColumns, state);
+    BigArray& s = *m_.s;
+    printMatrix(
+        report_, axisLabels(axes_), data_.columnLabels,
+        [&s, n](int r, int k) { return axisElement(s, n, r, k); }, axes_, n,
+        axisTable("PRINCIPAL COMPONENT SCORES "));
+    if (runState().proceed && st.graphResults)
+      drawScatterplots(s, data_.columnLabels, n, state.axesKept, st.printSortedData, report_);
+  }
+
   void sortedData() {
     RunState& rs = runState();
     const int m = variables_, n = objects_;
@@ -242,10 +355,9 @@ class PrincipalComponents {
     rereadDataHeader(data_, fileRows_, fileColumns_);
     if (!rs.proceed) return;
     BigArray* x = m_.v;  // in memory: X's array, which held V
-    if (!run_.inMemory()) {
-      run_.disposeArray(kSlotA, false);
-      run_.disposeArray(kSlotB, false);
-      run_.disposeArray(kSlotC, false);
+    if (!run_.inMemory() || small_) {
+      for (int slot : {kSlotA, kSlotB, kSlotC, kSlotD})
+        if (run_.hasArray(slot)) run_.disposeArray(slot, false);
       x = &run_.createArray(kSlotA, g_.pagesDown, g_.pagesAcross, run_.budget(1));
     }
     m_ = Matrices{};
@@ -266,6 +378,7 @@ class PrincipalComponents {
   int variables_ = 0, objects_ = 0;  // M and N (after the transposition)
   int axes_ = 0;                     // axes printed: AxesKept, at most M
   int fileRows_ = 0, fileColumns_ = 0;
+  bool small_ = false;  // more variables than objects: the small side
 };
 
 }  // namespace
