@@ -326,14 +326,24 @@ PCA_FORMS = [  # (case suffix, center, standardize)
 ]
 
 
+def minimum_below(values):
+    """A Minimum Eigenvalue that keeps every positive eigenvalue and no zero:
+    half the smallest positive one, to 3 significant digits."""
+    return "%.3g" % (np.min(values[values > 0]) / 2)
+
+
 def pca_cases(out):
     tables = [  # (file stem, variables, objects, scale)
         ("PCA_7X12_SMALL", 7, 12, 1e-3),
         ("PCA_7X12_LARGE", 7, 12, 1e4),
         ("PCA_9X6_SMALL", 9, 6, 1e-3),
         ("PCA_9X6_LARGE", 9, 6, 1e4),
-        # Many more variables than objects: the small side, most axes zero.
+        # More variables than objects, most axes zero.
         ("PCA_24X5", 24, 5, 1e2),
+        # A hundred variables or more at few objects: the small side. Their
+        # cross-product table is left out, and a minimum eigenvalue keeps
+        # the axes that are not 0, to keep the files small.
+        ("PCA_120X6", 120, 6, 1.0),
     ]
     for stem, m, n, scale in tables:
         def make(rng):
@@ -349,15 +359,19 @@ def pca_cases(out):
                   % (m, n, scale), obj_labels, var_labels, x)
         for suffix, center, standardize in PCA_FORMS:
             c, values, loadings, scores = principal_components(x, center, standardize)
+            options = [("center", "yes" if center else "no"),
+                       ("standardize", "yes" if standardize else "no")]
+            wide = m >= 100
+            if wide:
+                options.append(("min-eigenvalue", minimum_below(values)))
             ref = Reference([HEADER, "Principal components of %s.ZKS, %s, %s." % (
                 stem, "centred" if center else "uncentred",
                 "standardised" if standardize else "not standardised")],
-                "pca", stem + ".ZKS",
-                [("center", "yes" if center else "no"),
-                 ("standardize", "yes" if standardize else "no")])
+                "pca", stem + ".ZKS", options)
             title = ("CENTERED " if center else "UNCENTERED ") + \
                 ("CORRELATION " if standardize else "COVARIANCE ") + "MATRIX"
-            ref.table("matrix", "none", title, var_labels, c)
+            if not wide:
+                ref.table("matrix", "none", title, var_labels, c)
             ref.eigenvalues(values)
             ref.table("axes", "negate", "EIGENVECTORS (COMPONENT LOADINGS)", var_labels, loadings)
             ref.table("axes", "negate", "PRINCIPAL COMPONENT SCORES", obj_labels, scores)
@@ -439,6 +453,9 @@ def ca_cases(out):
         # Counts in the millions; more species than sites, so zero eigenvalues.
         ("CA_12X7_LARGE", 12, 7,
          lambda rng: np.round(gradient_table(rng, 12, 7, 4e7))),
+        # A hundred species or more at few sites: the small side (no
+        # similarity table; a minimum eigenvalue keeps the axes not 0).
+        ("CA_110X8", 110, 8, lambda rng: np.round(gradient_table(rng, 110, 8, 1e3))),
     ]
     weightings = ["none", "percentage", "rare", "common"]
     for stem, m, s, make in tables:
@@ -452,11 +469,16 @@ def ca_cases(out):
                   site_labels, species_labels, x)
         for weighting in range(1, 5):
             cross, values, species, sites, canonical = correspondence(x, weighting)
+            options = [("weighting", str(weighting))]
+            wide = m >= 100
+            if wide:
+                options.append(("min-eigenvalue", minimum_below(values)))
             ref = Reference([HEADER, "Correspondence analysis of %s.ZKS, weighting %d (%s)."
                              % (stem, weighting, weightings[weighting - 1])],
-                            "ca", stem + ".ZKS", [("weighting", str(weighting))])
+                            "ca", stem + ".ZKS", options)
             sign = "complement" if weighting == 2 else "negate"
-            ref.table("matrix", "none", "SIMILARITY MATRIX", species_labels, cross)
+            if not wide:
+                ref.table("matrix", "none", "SIMILARITY MATRIX", species_labels, cross)
             ref.eigenvalues(values)
             ref.table("axes", sign, "SPECIES SCORES", species_labels, species)
             ref.table("axes", sign, "SITE SCORES", site_labels, sites)

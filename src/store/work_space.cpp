@@ -95,6 +95,10 @@ constexpr WorkSpaceRule kRules[] = {
     // square matrices (cross products, eigenvectors, scores) at a time.
     {kPrincipalComponentsSmallSide, Count::ThreeDownAcrossPlusTwoAcross,
      Count::ThreeDownAcrossPlusTwoAcross, Count::AcrossSquared, 4, 10800, 0, 4},
+    // X, X0 and V (species x sites) and two of the sites' square matrices, or
+    // X transposed in place of one of them.
+    {kCorrespondenceSmallSide, Count::ThreeDownAcrossPlusTwoAcross,
+     Count::ThreeDownAcrossPlusTwoAcross, Count::AcrossSquared, 4, 10800, 0, 4},
 };
 
 WorkSpaceProbes gProbes;
@@ -166,13 +170,14 @@ bool driveNotReady(const std::string& drive) {
 bool takesSmallSide(int rows, int columns, bool transpose) {
   const int variables = transpose ? columns : rows;
   const int objects = transpose ? rows : columns;
-  return variables > objects;
+  return variables >= kSmallSideFrom && variables > objects;
 }
 
 int workSpaceCode(int analysis, int rows, int columns, bool transpose) {
-  return analysis == analysis::PrincipalComponents && takesSmallSide(rows, columns, transpose)
-             ? kPrincipalComponentsSmallSide
-             : analysis;
+  if (!takesSmallSide(rows, columns, transpose)) return analysis;
+  if (analysis == analysis::PrincipalComponents) return kPrincipalComponentsSmallSide;
+  if (analysis == analysis::Correspondence) return kCorrespondenceSmallSide;
+  return analysis;
 }
 
 PageGeometry computePageGeometry(int rows, int columns, bool transpose) {
@@ -199,6 +204,7 @@ PageGeometry pageGeometryFor(int analysis, int rows, int columns, bool transpose
   switch (analysis) {
     case analysis::PrincipalComponents:
     case kPrincipalComponentsSmallSide:
+    case kCorrespondenceSmallSide:
     case analysis::PrincipalCoordinates:
     case analysis::Correspondence:
     case analysis::Cluster:
@@ -283,6 +289,7 @@ int arrayShapes(int analysis, const PageGeometry& g, ArrayShape (&shapes)[2]) {
   shapes[0] = {pd, pa};
   switch (analysis) {
     case kPrincipalComponentsSmallSide:
+    case kCorrespondenceSmallSide:
       shapes[1] = {pa, pa};
       return 2;
     case analysis::PrincipalComponents:

@@ -58,17 +58,20 @@ struct PageGeometry {
 // simply have more pages.
 [[nodiscard]] PageGeometry pageGeometryFor(int analysis, int rows, int columns, bool transpose);
 
-// Principal components of more variables than objects (rows > columns once
-// oriented) take the small side: the objects' cross products instead of the
-// variables', and arrays no larger than variables x objects. The work-space
-// code of that run, in place of analysis::PrincipalComponents in the
+// Principal components of more variables than objects, and correspondence
+// analysis of more species than sites (rows > columns once oriented), from
+// kSmallSideFrom rows on, take the small side: the columns' cross products
+// instead of the rows', and arrays no larger than rows x columns. (Below,
+// where either way takes milliseconds, small tables print what they always
+// printed: the other side's eigenvectors may have the opposite signs.) The
+// work-space codes of those runs, in place of the analysis's in the
 // functions below.
-inline constexpr int kPrincipalComponentsSmallSide = -1;
-// Variables and objects of principal components (rows and columns as in the
-// file, oriented by `transpose`): whether the small side is taken.
+inline constexpr int kPrincipalComponentsSmallSide = -1, kCorrespondenceSmallSide = -2;
+inline constexpr int kSmallSideFrom = 100;
+// Rows and columns as in the file, oriented by `transpose`: whether the
+// small side is taken (at least kSmallSideFrom rows, more than columns).
 [[nodiscard]] bool takesSmallSide(int rows, int columns, bool transpose);
-// `analysis`, or kPrincipalComponentsSmallSide for principal components
-// that take the small side.
+// `analysis`, or its small-side code when it takes the small side.
 [[nodiscard]] int workSpaceCode(int analysis, int rows, int columns, bool transpose);
 
 // What an analysis counts and reserves (pd pagesDown, pa pagesAcross,
@@ -81,6 +84,7 @@ inline constexpr int kPrincipalComponentsSmallSide = -1;
 //   principal coordinates    2*mp^2                  same              mp^2   3      10800   2
 //   principal components     pd*pa+2*mp^2            max(pd^2+2*pd*pa, 2*pd^2)  mp^2 3 10800 3
 //     small side             3*pd*pa+2*pa^2          same              pa^2   4      10800   4
+//   correspondence analysis, small side: as principal components'
 //   correspondence analysis  2*pd*pa+2*mp^2          max(pd^2+2*pd*pa, 2*pd^2)  mp^2 3 10800 0
 // "disk count" is what the disk check counts when the memory test fails.
 // Shares 0: the analysis shares the budget among the arrays open at the

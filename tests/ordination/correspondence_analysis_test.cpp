@@ -13,6 +13,7 @@
 #include "headless_screen.h"
 #include "platform/clock.h"
 #include "store/big_array.h"
+#include "store/work_space.h"
 #include "tui/file_prompts.h"
 
 namespace zk {
@@ -102,30 +103,46 @@ TEST_F(CorrespondenceAnalysis, OnlyTheFirstZeroTotalIsReportedRowsBeforeColumns)
   EXPECT_EQ(workFilesLeft(), 0);
 }
 
-// A larger random table: identical reports in memory and with work files,
-// through every array plan of the analysis (sorted data included).
+// Larger random tables: identical reports in memory and with work files,
+// through every array plan of the analysis (sorted data included): 30
+// species at 24 sites, and 120 species at 10 sites (the small side, the
+// sites' cross products), with and without weighting.
 TEST_F(CorrespondenceAnalysis, WorkFilesGiveTheSameReportAsMemory) {
-  std::mt19937_64 rng(99);
-  std::uniform_int_distribution<int> u(0, 9);
-  const int m = 30, n = 24;
-  std::ostringstream file;
-  file << "* " << m << " " << n << " Random counts\n";
-  for (int i = 0; i < m; ++i) {
-    for (int j = 0; j < n; ++j) file << (u(rng) + (i % n == j ? 1 : 0)) << (j + 1 < n ? " " : "\n");
+  struct Case {
+    int m, n;
+    const char* memory;
+  };
+  for (const Case& c : {Case{30, 24, "30000"}, Case{120, 10, "60000"}}) {
+    SCOPED_TRACE(::testing::Message() << c.m << " x " << c.n);
+    ASSERT_EQ(takesSmallSide(c.m, c.n, false), c.m >= 100);
+    std::mt19937_64 rng(99);
+    std::uniform_int_distribution<int> u(0, 9);
+    std::ostringstream file;
+    file << "* " << c.m << " " << c.n << " Random counts\n";
+    for (int i = 0; i < c.m; ++i) {
+      for (int j = 0; j < c.n; ++j)
+        file << (u(rng) + (i % c.n == j ? 1 : 0)) << (j + 1 < c.n ? " " : "\n");
+    }
+    writeFile(dir / "RANDOM.ZKS", file.str());
+    settings().printData = false;
+    settings().printSimilarityMatrix = c.m >= 100;  // summed a cell at a time
+    settings().printSortedData = true;
+    settings().minEigenvalue = 0.05;
+    for (const char* weighting : {"", "WN"}) {
+      SCOPED_TRACE(weighting);
+      ::unsetenv("ZELK_MEMORY");
+      const std::string inMemory = analyse("RANDOM.ZKS", weighting, "random.out");
+      EXPECT_TRUE(fitsInMemory);
+      ::setenv("ZELK_MEMORY", c.memory, 1);
+      terminal.snapshots.clear();
+      const std::string paged = analyse("RANDOM.ZKS", weighting, "random.out");
+      EXPECT_FALSE(fitsInMemory);
+      EXPECT_EQ(paged, inMemory);
+      EXPECT_EQ(paged.find("****", paged.find("Random counts")), std::string::npos);
+      EXPECT_EQ(workFilesLeft(), 0);
+    }
   }
-  writeFile(dir / "RANDOM.ZKS", file.str());
-  settings().printData = false;
-  settings().printSimilarityMatrix = false;
-  settings().printSortedData = true;
-  settings().minEigenvalue = 0.05;
-  const std::string inMemory = analyse("RANDOM.ZKS", "", "random.out");
-  EXPECT_TRUE(fitsInMemory);
-  ::setenv("ZELK_MEMORY", "30000", 1);
-  terminal.snapshots.clear();
-  const std::string paged = analyse("RANDOM.ZKS", "", "random.out");
-  EXPECT_FALSE(fitsInMemory);
-  EXPECT_EQ(paged, inMemory);
-  EXPECT_EQ(workFilesLeft(), 0);
+  ::unsetenv("ZELK_MEMORY");
 }
 
 class CorrespondenceMenus : public HeadlessScreenTest {};

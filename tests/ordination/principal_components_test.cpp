@@ -24,6 +24,7 @@
 #include "ordination_test_support.h"
 #include "report/option_menus.h"
 #include "store/big_array.h"
+#include "store/work_space.h"
 #include "tui/file_prompts.h"
 
 namespace zk {
@@ -112,44 +113,37 @@ TEST_F(PrincipalComponentsRun, FourKindsOfCrossProductsGiveTheirGoldenReports) {
   }
 }
 
-// More variables than objects (the bog table transposed: 22 species at 12
-// stations) take the small side, the stations' cross products: the same
-// report in memory and paged through work files, the eigenvalues of the
-// variables' matrix with its zero axes, tables without a field of asterisks,
-// and the sorted data after them. (The numbers themselves are checked
-// against LAPACK in the reference test.)
-TEST_F(PrincipalComponentsRun, MoreVariablesThanObjectsTakeTheSmallSide) {
-  settings().transposeData = true;
+// From 100 variables on, more variables than objects take the small side,
+// the objects' cross products (here 110 variables at 9 objects, centred:
+// rank 8): the same report in memory and paged through work files, the
+// eigenvalues of the variables' matrix with its zero axes, tables without a
+// field of asterisks, and the sorted data after them. (The numbers
+// themselves are checked against LAPACK in the reference test.)
+TEST_F(PrincipalComponentsRun, ManyMoreVariablesThanObjectsTakeTheSmallSide) {
+  std::string file = "*L 110 9 Wide table\nO1 O2 O3 O4 O5 O6 O7 O8 O9\n";
+  for (int i = 1; i <= 110; ++i) {
+    file += "V" + std::to_string(i);
+    for (int j = 1; j <= 9; ++j) file += " " + std::to_string((i * 7 + j * j * 3 + i * j) % 23);
+    file += "\n";
+  }
+  writeFile(dir / "WIDE.ZKS", file);
+  ASSERT_TRUE(takesSmallSide(110, 9, false));
   settings().printSortedData = true;
+  settings().minEigenvalue = kEigenKaiser;
   std::string first;
-  for (const char* memory : kMemories) {
+  for (const char* memory : {"", "60000", "50000"}) {
     SCOPED_TRACE(memory);
-    const std::string report = runBog("", memory);
+    const std::string report = runFile("WIDE", "", memory);
     if (first.empty()) first = report;
     EXPECT_EQ(report, first) << "the same report in memory and paged";
+    EXPECT_EQ(report.find("****", report.find("RAW DATA")), std::string::npos)
+        << "no field of asterisks";
   }
   const OrdinationState& state = ordinationState();
-  ASSERT_EQ(state.order(), 22);
-  for (int k = 1; k <= 11; ++k) EXPECT_GT(state.eigenvalues[static_cast<size_t>(k)], 0) << k;
-  for (int k = 12; k <= 22; ++k) EXPECT_EQ(state.eigenvalues[static_cast<size_t>(k)], 0) << k;
-  EXPECT_EQ(state.axesKept, 22);
-  // Rows of the tables: a species' loadings and a station's scores on the
-  // 22 axes, the last 11 of them 0.
-  const auto rowOf = [&first](const std::string& title, const std::string& label) {
-    const size_t table = first.find(title);
-    const size_t at = first.find("\n" + label + " ", table);
-    return at == std::string::npos ? std::string()
-                                   : first.substr(at + 1, first.find('\n', at + 1) - at - 1);
-  };
-  for (const auto& [title, label] :
-       {std::pair<std::string, std::string>{"EIGENVECTORS (COMPONENT LOADINGS)", "Carex"},
-        std::pair<std::string, std::string>{"PRINCIPAL COMPONENT SCORES", "S01"}}) {
-    const std::string row = rowOf(title, label);
-    ASSERT_FALSE(row.empty()) << title;
-    EXPECT_EQ(row.find("*"), std::string::npos) << row;
-  }
+  ASSERT_EQ(state.order(), 110);
+  for (int k = 1; k <= 8; ++k) EXPECT_GT(state.eigenvalues[static_cast<size_t>(k)], 0) << k;
+  for (int k = 9; k <= 110; ++k) EXPECT_EQ(state.eigenvalues[static_cast<size_t>(k)], 0) << k;
   EXPECT_NE(first.find("RAW DATA SORTED BY 1ST P.C. SCORES & LOADINGS "), std::string::npos);
-  settings().transposeData = false;
 }
 
 // Sorted data with a transformation: the data are printed as read, then

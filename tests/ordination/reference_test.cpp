@@ -544,27 +544,32 @@ TEST_P(OrdinationReference, EveryPrintedNumberAgreesWithTheReference) {
 
 // Principal components of two tables (7 variables at 12 objects; 9 variables
 // at 6 objects, so with zero eigenvalues), each at a spread of 1E-3 and of
-// 1E4, and of 24 variables at 5 objects (19 axes of eigenvalue 0 or more),
-// in the four centre/standardize forms (the last two tables through the
-// objects' cross products, the small side); principal coordinates of
+// 1E4, of 24 variables at 5 objects (19 axes of eigenvalue 0 or more) and
+// of 120 variables at 6 objects (through the objects' cross products, the
+// small side), in the four centre/standardize forms; principal coordinates of
 // city-block distances (negative eigenvalues) and of Euclidean similarities,
 // each with centred entries near 1E-6 and near 1E8, and of 100 similarities
 // (the order from which a matrix in memory is reduced to tridiagonal form)
 // made from a chosen spectrum: seven large eigenvalues from 1E8 down, 70
 // small positive and 22 negative ones, with Minimum Eigenvalue 8000000 so
 // that only the seven large axes are shown; correspondence analysis of
-// densities near 1E-3 (8 species, 12 sites) and of counts in the millions
-// (12 species, 7 sites, zero eigenvalues) in the four weightings.
+// densities near 1E-3 (8 species, 12 sites), of counts in the millions
+// (12 species, 7 sites, zero eigenvalues) and of counts of 110 species at 8
+// sites (the small side) in the four weightings. The tables of 100 rows or
+// more leave out their cross-product table and keep, by a minimum
+// eigenvalue, only the axes that are not 0.
 const char* const kCases[] = {
     "pca_7x12_small_cov", "pca_7x12_small_cor", "pca_7x12_small_ucov", "pca_7x12_small_ucor",
     "pca_7x12_large_cov", "pca_7x12_large_cor", "pca_7x12_large_ucov", "pca_7x12_large_ucor",
     "pca_9x6_small_cov",  "pca_9x6_small_cor",  "pca_9x6_small_ucov",  "pca_9x6_small_ucor",
     "pca_9x6_large_cov",  "pca_9x6_large_cor",  "pca_9x6_large_ucov",  "pca_9x6_large_ucor",
     "pca_24x5_cov",       "pca_24x5_cor",       "pca_24x5_ucov",       "pca_24x5_ucor",
+    "pca_120x6_cov",      "pca_120x6_cor",      "pca_120x6_ucov",      "pca_120x6_ucor",
     "pco_city10_small",   "pco_city10_large",   "pco_sim8_small",      "pco_sim8_large",
     "pco_sim100",  // solved by the tridiagonal method
     "ca_8x12_small_w1",   "ca_8x12_small_w2",   "ca_8x12_small_w3",    "ca_8x12_small_w4",
     "ca_12x7_large_w1",   "ca_12x7_large_w2",   "ca_12x7_large_w3",    "ca_12x7_large_w4",
+    "ca_110x8_w1",        "ca_110x8_w2",        "ca_110x8_w3",         "ca_110x8_w4",
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OrdinationReference, ::testing::ValuesIn(kCases),

@@ -1,5 +1,7 @@
 #include "analyses/ordination/correspondence_analysis.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "report/report.h"
 #include "report/sorting.h"
 #include "report/table_printer.h"
+#include "store/work_space.h"
 #include "tui/colours.h"
 #include "tui/file_prompts.h"
 #include "tui/io_check.h"
@@ -25,7 +28,8 @@ namespace zk {
 
 namespace {
 
-// Work-file slots: a holds X and later V, b Xt, c C and later S, d X0.
+// Work-file slots: a holds X and later V, b Xt, c C and later S, d X0. The
+// small side: a X and later S, b Xt and later U, c G and later V, d X0.
 constexpr int kSlotX = 0, kSlotXt = 1, kSlotC = 2, kSlotX0 = 3;
 
 AnalyticalDefaults makeDefaults() {
@@ -69,6 +73,7 @@ class CorrespondenceRun {
       : run_(run),
         weighting_(weighting),
         paged_(!run.inMemory()),
+        small_(takesSmallSide(run.data().rows, run.data().columns, settings().transposeData)),
         fileRows_(run.data().rows),
         fileColumns_(run.data().columns) {}
 
@@ -76,7 +81,15 @@ class CorrespondenceRun {
   bool read() {
     const PageGeometry& g = run_.geometry();
     const int pd = g.pagesDown, pa = g.pagesAcross, p = g.maxPages;
-    if (paged_) {
+    if (small_) {
+      // More species than sites: the sites' cross products (the small
+      // side), nothing larger than species x sites.
+      const int64_t quarter = run_.budget(4);
+      run_.createArray(kSlotX, pd, pa, quarter);
+      run_.createArray(kSlotXt, pa, pd, quarter);
+      run_.createArray(kSlotC, pa, pa, quarter);
+      run_.createArray(kSlotX0, pd, pa, quarter);
+    } else if (paged_) {
       run_.createArray(kSlotX, pd, pa, run_.budget(2));
       run_.createArray(kSlotX0, pd, pa, run_.budget(2));
     } else {
@@ -114,7 +127,7 @@ class CorrespondenceRun {
       reportBadTotal(bad, data());
       return false;
     }
-    if (paged_) {
+    if (paged_ && !small_) {
       run_.disposeArray(kSlotX, true);
       run_.disposeArray(kSlotX0, true);
       run_.reopenArray(kSlotX, run_.budget(3));
@@ -130,6 +143,29 @@ class CorrespondenceRun {
                            [&line](int i) { line.show("Pass 1, Row " + std::to_string(i)); });
       line.clear();
     }
+    if (small_) {
+      // G = X' X, the cross products of the sites (the rows of Xt).
+      ProgressLine line;
+      crossProducts(xt, c, n, m, [&line](int i) { line.show(rowProgressText("Pass 2, Row", i)); });
+      if (!checkFiniteMatrix(report(), c, n, kCrossProducts)) return false;
+      if (st.printSimilarityMatrix) {
+        // The species' cross products, each the plain sum over the sites
+        // in order (as the product would have summed it), from the rows of X.
+        std::vector<double> rowR(static_cast<std::size_t>(n)), rowK(static_cast<std::size_t>(n));
+        int cachedR = 0, cachedK = 0;
+        printMatrix(
+            report(), data().rowLabels, data().rowLabels,
+            [&](int r, int k) {
+              if (r != cachedR) getRow(x, cachedR = r, 1, rowR);
+              if (k != cachedK) getRow(x, cachedK = k, 1, rowK);
+              double sum = 0;
+              for (std::size_t j = 0; j < rowR.size(); ++j) sum = sum + rowK[j] * rowR[j];
+              return sum;
+            },
+            m, m, resultsTable("SIMILARITY MATRIX"));
+      }
+      return true;
+    }
     projectOnAxes(report(), x, xt, c, m, m, n, "Pass 2, Row", m);
     if (!checkFiniteMatrix(report(), c, m, kCrossProducts)) return false;
     if (st.printSimilarityMatrix) {
@@ -141,9 +177,48 @@ class CorrespondenceRun {
     return true;
   }
 
+  // The small side: the eigenanalysis of G (sites x sites) into U, the
+  // eigenvalues then standing for all species axes; the species' unit
+  // eigenvectors V = X U / sqrt(eigenvalue), normalised, in G's place.
+  bool smallSideEigenvectors() {
+    const int m = data().rows, n = data().columns;
+    const PageGeometry& g = run_.geometry();
+    run_.disposeArray(kSlotXt, false);
+    BigArray& u = run_.createArray(kSlotXt, g.pagesAcross, g.pagesAcross, run_.budget(4));
+    showStatus("CALCULATING EIGENVALUES - ");
+    OrdinationState& state = ordinationState();
+    if (!eigenAnalysisSucceeded(
+            report(), runEigenAnalysis(run_.array(kSlotC), u, n, report(), state), kCrossProducts))
+      return false;
+    extendToVariables(state, m);
+    report().sortOrder.map.assign(state.sortOrder.begin() + 1, state.sortOrder.end());
+    printEigenvalueTable(report(), state, false);
+    if (!runState().proceed) return false;
+    const int withColumns = std::min(n, m);
+    for (int k = 1; k <= withColumns; ++k) {
+      const double value = state.eigenvalues[static_cast<std::size_t>(k)];
+      scaleColumn(u, n, state.sortOrder[static_cast<std::size_t>(k)],
+                  value > 0 ? 1.0 / std::sqrt(value) : 0.0);
+    }
+    run_.disposeArray(kSlotC, false);  // G, spent by the eigenanalysis
+    BigArray& v = run_.createArray(kSlotC, g.pagesDown, g.pagesAcross, run_.budget(4));
+    projectOnAxes(report(), run_.array(kSlotX), u, v, m, n, n, "Row", withColumns);
+    clearZeroAxes(v, m, withColumns, state);
+    for (int k = 1; k <= withColumns; ++k)
+      if (state.eigenvalues[static_cast<std::size_t>(k)] != 0)
+        normalizeColumn(v, m, state.sortOrder[static_cast<std::size_t>(k)]);
+    run_.disposeArray(kSlotXt, false);
+    return true;
+  }
+
   void eigenanalysisAndSpeciesScores() {
     const Settings& st = settings();
     const int m = data().rows;
+    if (small_) {
+      if (!smallSideEigenvectors()) return;
+      speciesScores(run_.array(kSlotC), data().columns);
+      return;
+    }
     if (paged_) {
       const PageGeometry& g = run_.geometry();
       run_.disposeArray(kSlotXt, false);
@@ -161,18 +236,28 @@ class CorrespondenceRun {
       return;
     printEigenvalueTable(report(), state, false);
     if (!runState().proceed) return;
+    (void)st;
+    speciesScores(v, m);
+  }
 
+  // The species scores from the unit eigenvectors in `v` (`columns` of
+  // them; axes past those print as 0), their table and plots.
+  void speciesScores(BigArray& v, int columns) {
+    const Settings& st = settings();
+    const OrdinationState& state = ordinationState();
+    const int m = data().rows;
     showStatus("COMPUTING SPECIES SCORES - ");
     std::vector<int> equal;
     {
       ProgressLine line;
-      equal = computeSpeciesScores(v, data(), state, weighting_,
-                                   [&line](int a) { line.show("Row " + std::to_string(a)); });
+      equal = computeSpeciesScores(
+          v, data(), state, weighting_, [&line](int a) { line.show("Row " + std::to_string(a)); },
+          columns);
     }
     printMatrix(
         report(), axisLabels(state.axesKept), data().rowLabels,
-        [&v](int r, int col) { return getElement(v, r, col); }, state.axesKept, m,
-        axisTable("SPECIES SCORES "));
+        [&v, columns](int r, int col) { return col <= columns ? getElement(v, r, col) : 0.0; },
+        state.axesKept, m, axisTable("SPECIES SCORES "));
     writeEqualScoresNote(report(), equal);
     if (st.graphResults && runState().proceed)
       drawScatterplots(v, data().rowLabels, m, state.axesKept, true, report());
@@ -181,7 +266,14 @@ class CorrespondenceRun {
   void siteScores() {
     const Settings& st = settings();
     const int n = data().columns;
-    if (paged_) {
+    // The small side: S (sites x sites) in X's place; V stays in G's.
+    const int vSlot = small_ ? kSlotC : kSlotX, sSlot = small_ ? kSlotX : kSlotC;
+    const int columns = small_ ? std::min(n, data().rows) : data().rows;
+    if (small_) {
+      const PageGeometry& g = run_.geometry();
+      run_.disposeArray(kSlotX, false);
+      run_.createArray(kSlotX, g.pagesAcross, g.pagesAcross, run_.budget(4));
+    } else if (paged_) {
       const PageGeometry& g = run_.geometry();
       run_.disposeArray(kSlotC, false);
       run_.disposeArray(kSlotX, true);
@@ -189,21 +281,22 @@ class CorrespondenceRun {
       run_.reopenArray(kSlotX0, run_.budget(3));
       run_.createArray(kSlotC, g.pagesAcross, g.pagesDown, run_.budget(3));  // S
     }
-    BigArray& v = run_.array(kSlotX);
+    BigArray& v = run_.array(vSlot);
     BigArray& x0 = run_.array(kSlotX0);
-    BigArray& s = run_.array(kSlotC);
+    BigArray& s = run_.array(sSlot);
     const OrdinationState& state = ordinationState();
     showStatus("COMPUTING SITE SCORES - ");
     std::vector<int> equal;
     {
       ProgressLine line;
-      equal = computeSiteScores(x0, v, s, data(), state, weighting_,
-                                [&line](int k) { line.show("Row " + std::to_string(k)); });
+      equal = computeSiteScores(
+          x0, v, s, data(), state, weighting_,
+          [&line](int k) { line.show("Row " + std::to_string(k)); }, columns);
     }
     printMatrix(
         report(), axisLabels(state.axesKept), data().columnLabels,
-        [&s](int r, int col) { return getElement(s, r, col); }, state.axesKept, n,
-        axisTable("SITE SCORES "));
+        [&s, columns](int r, int col) { return col <= columns ? getElement(s, r, col) : 0.0; },
+        state.axesKept, n, axisTable("SITE SCORES "));
     writeEqualScoresNote(report(), equal);
     if (st.graphResults && runState().proceed)
       drawScatterplots(s, data().columnLabels, n, state.axesKept, st.printSortedData, report());
@@ -216,8 +309,8 @@ class CorrespondenceRun {
   void sortedData() {
     const int m = data().rows, n = data().columns;
     showStatus("REREADING DATA - ");
-    BigArray& v = run_.array(kSlotX);
-    BigArray& s = run_.array(kSlotC);
+    BigArray& v = run_.array(small_ ? kSlotC : kSlotX);
+    BigArray& s = run_.array(small_ ? kSlotX : kSlotC);
     const int axis = ordinationState().sortOrder[1];
     const FirstAxisOrders orders = sortByFirstAxis(
         axis, m, [&v](int i, int k) { return getElement(v, i, k); }, n,
@@ -242,6 +335,7 @@ class CorrespondenceRun {
   AnalysisRun& run_;
   CaWeighting weighting_;
   bool paged_;
+  bool small_;  // more species than sites: the small side
   // The dimensions as the file's header gives them (a transposed reading
   // exchanges the data set's), for reading the file again.
   int fileRows_, fileColumns_;

@@ -123,8 +123,9 @@ void standardiseChiSquare(BigArray& x, BigArray& xt, const DataSet& data,
 
 std::vector<int> computeSpeciesScores(BigArray& v, const DataSet& data,
                                       const OrdinationState& state, CaWeighting weighting,
-                                      const std::function<void(int row)>& progress) {
+                                      const std::function<void(int row)>& progress, int columns) {
   const int m = data.rows;
+  const int width = columns > 0 ? columns : m;
   const double g = data.grandTotal;
   const int kept = keptAxes(state, m);
   std::vector<int> equalAxes;
@@ -134,6 +135,7 @@ std::vector<int> computeSpeciesScores(BigArray& v, const DataSet& data,
     for (int a = 1; a <= axes; ++a) {
       if (progress) progress(a);
       const int c = axisColumn(state, a);
+      if (c > width) continue;
       if (state.eigenvalues[static_cast<std::size_t>(a)] == 0) {
         // No variance on the axis: no scores to rescale.
         std::fill(column.begin(), column.end(), 0.0);
@@ -158,6 +160,7 @@ std::vector<int> computeSpeciesScores(BigArray& v, const DataSet& data,
     const double r = rowTotal(data, a);
     for (int k = 1; k <= kept; ++k) {
       const int c = axisColumn(state, k);
+      if (c > width) continue;
       if (state.eigenvalues[static_cast<std::size_t>(k)] == 0) {
         putElement(v, a, c, 0.0);  // no variance on the axis
         continue;
@@ -172,8 +175,9 @@ std::vector<int> computeSpeciesScores(BigArray& v, const DataSet& data,
 
 std::vector<int> computeSiteScores(BigArray& x0, BigArray& v, BigArray& s, const DataSet& data,
                                    const OrdinationState& state, CaWeighting weighting,
-                                   const std::function<void(int axis)>& progress) {
+                                   const std::function<void(int axis)>& progress, int columns) {
   const int m = data.rows, n = data.columns;
+  const int width = columns > 0 ? columns : m;
   const int kept = keptAxes(state, m);
   std::vector<int> equalAxes;
   if (m <= 0 || n <= 0) return equalAxes;
@@ -182,6 +186,7 @@ std::vector<int> computeSiteScores(BigArray& x0, BigArray& v, BigArray& s, const
   for (int k = 1; k <= kept; ++k) {
     if (progress) progress(k);
     const int c = axisColumn(state, k);
+    if (c > width) continue;
     const double lambda = state.eigenvalues[static_cast<std::size_t>(k)];
     if (lambda == 0) {
       // No variance on the axis: zero scores, nothing to rescale.

@@ -60,9 +60,13 @@ void standardiseChiSquare(BigArray& x, BigArray& xt, const DataSet& data,
 // every weighting (no rescaling to 0..100).
 // The progress is told a = 1..M. Returns the axes k (1..min(M, axesKept),
 // printed position) whose column was all equal and set to 0.
+// `columns` (0: M) is how many columns `v` has: axes whose column lies
+// beyond (the small side's axes past the sites, eigenvalue 0) are left to
+// the tables, which print them as 0.
 std::vector<int> computeSpeciesScores(BigArray& v, const DataSet& data,
                                       const OrdinationState& state, CaWeighting weighting,
-                                      const std::function<void(int row)>& progress = {});
+                                      const std::function<void(int row)>& progress = {},
+                                      int columns = 0);
 
 // The site scores into `s` (N x M): for every kept axis k = 1..min(M,
 // axesKept) (the progress is told each k), c = sortOrder[k], for every site
@@ -72,9 +76,11 @@ std::vector<int> computeSpeciesScores(BigArray& v, const DataSet& data,
 //   otherwise:  S(j, c) = t / (sqrt(|eigenvalue|) * C(j)).
 // An axis whose eigenvalue is 0 gets zero scores.
 // Returns the axes k whose column was all equal and set to 0.
+// `columns` as for computeSpeciesScores (V and S have as many).
 std::vector<int> computeSiteScores(BigArray& x0, BigArray& v, BigArray& s, const DataSet& data,
                                    const OrdinationState& state, CaWeighting weighting,
-                                   const std::function<void(int axis)>& progress = {});
+                                   const std::function<void(int axis)>& progress = {},
+                                   int columns = 0);
 
 // The note written after a score table for the axes whose scores were all
 // equal under the percentage weighting: "Scores on axis 3 are all equal and

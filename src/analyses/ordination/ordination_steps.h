@@ -69,6 +69,25 @@ inline constexpr const char* kCrossProducts = "cross products";
 // variance has zero scores, not a unit eigenvector or rounding noise.
 void clearZeroAxes(BigArray& m, int rows, int axes, const OrdinationState& state);
 
+// The small side (more rows M than columns N: variables or species that
+// outnumber the objects or sites): `state` holds the N eigenvalues of the
+// columns' cross products G = X' X (descending, with their columns of G's
+// eigenvectors), which are the nonzero eigenvalues of the rows' X X' as
+// well. They become the M eigenvalues of X X': those
+// within rounding of 0 at order M (eigenvalueZeroLevel) and the negative
+// ones (rounding: G has none) 0, then M - N zeros more. Order: the positive
+// values, then the zeros with a column of G, then axes N + 1 .. M with
+// columns N + 1 .. M, which no array has. N >= M leaves `state` alone.
+void extendToVariables(OrdinationState& state, int m);
+
+// Rows 1..n of column `c` of `a` multiplied by `factor`.
+void scaleColumn(BigArray& a, int n, int c, double factor);
+
+// Rows 1..n of column `c` of `a` scaled to unit length: s = sum of the
+// squares (rows ascending), each element times sqrt(1 / s); a zero column
+// stays 0.
+void normalizeColumn(BigArray& a, int n, int c);
+
 // projectOnAxes with the report's row order as the axis order (the identity
 // until an eigenanalysis sets it), writing label + " " + row at the cursor;
 // `workBytes` for its packed buffers.

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "analyses/ordination/eigen_analysis.h"
-
 namespace zk {
 
 VariableAdjustment adjustVariable(std::span<double> values, bool center, bool standardize) {
@@ -91,45 +89,6 @@ void normalizeLoadings(BigArray& v, int m, std::span<const int> columns,
           run[t] = panel[static_cast<std::size_t>(run.first + t) * W + static_cast<std::size_t>(c)];
       });
   }
-}
-
-void extendToVariables(OrdinationState& state, int m) {
-  const int n = state.order();
-  if (n >= m) return;
-  double total = 0;
-  for (int k = 1; k <= n; ++k)
-    total = total + std::fabs(state.eigenvalues[static_cast<std::size_t>(k)]);
-  const double zero = eigenvalueZeroLevel(m, total);
-  std::vector<double> values(1, 0.0);
-  std::vector<int> order(1, 0);
-  std::vector<int> zeroColumns;
-  for (int k = 1; k <= n; ++k) {
-    const double value = state.eigenvalues[static_cast<std::size_t>(k)];
-    const int column = state.sortOrder[static_cast<std::size_t>(k)];
-    if (value > zero) {
-      values.push_back(value);
-      order.push_back(column);
-    } else {
-      zeroColumns.push_back(column);
-    }
-  }
-  for (const int column : zeroColumns) {
-    values.push_back(0.0);
-    order.push_back(column);
-  }
-  for (int c = n + 1; c <= m; ++c) {
-    values.push_back(0.0);
-    order.push_back(c);
-  }
-  state.eigenvalues = std::move(values);
-  state.sortOrder = std::move(order);
-}
-
-void scaleColumn(BigArray& a, int n, int c, double factor) {
-  std::vector<double> column(static_cast<std::size_t>(n > 0 ? n : 0));
-  getColumn(a, 1, c, column);
-  for (double& x : column) x = x * factor;
-  putColumn(a, 1, c, column);
 }
 
 }  // namespace zk

@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 
-#include "analyses/ordination/ordination_state.h"
 #include "analyses/ordination/projection.h"
 #include "store/big_array.h"
 
@@ -45,18 +44,5 @@ std::string crossProductTitle(bool center, bool standardize);
 // column. `progress` sees each row a = 1..m, once per panel.
 void normalizeLoadings(BigArray& v, int m, std::span<const int> columns,
                        const RowProgress& progress = {}, int64_t workBytes = kDefaultProductBytes);
-
-// The small side (more variables M than objects N): `state` holds the N
-// eigenvalues of the objects' cross products G = X' X (descending, with
-// their columns of G's eigenvectors), which are the nonzero eigenvalues of
-// the variables' X X' as well. They become the M eigenvalues of X X': those
-// within rounding of 0 at order M (eigenvalueZeroLevel) and the negative
-// ones (rounding: G has none) 0, then M - N zeros more. Order: the positive
-// values, then the zeros with a column of G, then axes N + 1 .. M with
-// columns N + 1 .. M, which no array has. N >= M leaves `state` alone.
-void extendToVariables(OrdinationState& state, int m);
-
-// Rows 1..n of column `c` of `a` multiplied by `factor`.
-void scaleColumn(BigArray& a, int n, int c, double factor);
 
 }  // namespace zk
