@@ -91,6 +91,20 @@ ZELK_MEMORY=250K "$zelkshar" pcoa C160.ZKD --plots none -o paged.out --force </d
 grep -q "NEGATIVE EIGENVALUES SUM TO" memory.out || fail "pcoa of 160 objects: $(head -40 memory.out)"
 cmp -s <(sed 1,12d memory.out) <(sed 1,12d paged.out) ||
   fail "paged pcoa differs: $(diff <(sed 1,12d memory.out) <(sed 1,12d paged.out) | head -5)"
+# 20,000 species at 20 samples: principal components and correspondence
+# analysis take the samples' cross products (the small side) and finish with
+# the nineteen axes of non-zero eigenvalue.
+awk 'BEGIN { srand(5); m = 20000; n = 20; printf "*L %d %d Species by samples\n", m, n;
+             line = ""; for (j = 1; j <= n; j++) line = line sprintf("S%d ", j); print line;
+             for (i = 1; i <= m; i++) { line = sprintf("SP%d", i);
+               for (j = 1; j <= n; j++) line = line " " (rand() < 0.6 ? 0 : int(rand() * 100));
+               print line } }' > WIDE.ZKS
+for analysis in pca ca; do
+  "$zelkshar" "$analysis" WIDE.ZKS --no-print-data --no-print-matrix --min-eigenvalue kaiser \
+    --plots none -o wide.out --force </dev/null 2>err.txt || fail "$analysis of 20,000 species: exit $? $(cat err.txt)"
+  grep -q "^ 19  " wide.out || fail "$analysis of 20,000 species: $(grep -A25 PERCENT wide.out)"
+  grep -q "^ 20  " wide.out && fail "$analysis of 20,000 species kept an axis of eigenvalue 0"
+done
 unset ZELK_FIXED_CLOCK
 ls ./*.tmp >/dev/null 2>&1 && fail "work files left"
 echo "command_line.sh: ok"

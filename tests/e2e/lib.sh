@@ -112,16 +112,17 @@ e2e_wide_table() {
 }
 
 # e2e_printout_off ITEM...: from an analysis's defaults menu, the printout
-# options menu with each item (d: data, m: results matrix) switched off.
+# options menu with each item (d: data, m: results matrix, s: the similarity
+# matrix of the ordinations) switched off.
 e2e_printout_off() {
   e2e_keys o
   e2e_wait "Choose Printout Options"
   local item
   for item in "$@"; do
-    e2e_keys "$item"
     case $item in
-      d) e2e_wait "D - Print Data                     Default: No" ;;
-      m) e2e_wait "M - Print Results Matrix           Default: No" ;;
+      d) e2e_keys d && e2e_wait "D - Print Data                     Default: No" ;;
+      m) e2e_keys m && e2e_wait "M - Print Results Matrix           Default: No" ;;
+      s) e2e_keys m && e2e_wait "M - Print Similarity Matrix        Default: No" ;;
     esac
   done
   e2e_keys q

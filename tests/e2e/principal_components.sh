@@ -3,6 +3,7 @@
 # and Standardize Data on (D), Kaiser's rule (E then K), the report to
 # BOG.OUT, compared with the golden report (clock fixed). Then the same run
 # paged through work files (ZELK_MEMORY): the same report, no work file left.
+# Last a table of 20,000 species at 20 samples through the menus.
 set -eu
 ZELKSHAR=$1
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
@@ -68,4 +69,38 @@ run_once() {
 
 run_once ""
 run_once 23000
+
+# A species-rich table, 20,000 species (variables) at 20 samples, through the
+# menus: printed data and cross products off, Kaiser's rule; the analysis
+# takes the samples' cross products (the small side) and finishes with its
+# nineteen axes of non-zero eigenvalue.
+awk 'BEGIN { srand(5); m = 20000; n = 20; printf "*L %d %d Species by samples\n", m, n;
+             line = ""; for (j = 1; j <= n; j++) line = line sprintf("S%d ", j); print line;
+             for (i = 1; i <= m; i++) { line = sprintf("SP%d", i);
+               for (j = 1; j <= n; j++) line = line " " (rand() < 0.6 ? 0 : int(rand() * 100));
+               print line } }' > "$work/WIDE.ZKS"
+e2e_start "$work" "ZELK=$work" "ZELK_FIXED_CLOCK='1990-01-01 09:05:03'" "$ZELKSHAR"
+e2e_past_title
+e2e_keys a
+e2e_wait "Enter name of input data file (? for directory):"
+e2e_type "WIDE"
+e2e_keys Enter
+e2e_wait "Analytical Defaults"
+e2e_keys e
+e2e_wait "K - Kaiser's Rule"
+e2e_keys k
+e2e_wait "E - Minimum Eigenvalue       Default: Kaiser's Rule"
+e2e_printout_off d s
+e2e_output_to_file
+e2e_keys r
+e2e_wait "Enter output filename:"
+e2e_keys Enter  # WIDE.OUT
+e2e_plot_axes 0
+e2e_plot_axes 0
+E2E_TIMEOUT=120 e2e_wait "ANALYSIS FINISHED"
+e2e_no_work_files
+grep -q "^ 19  " "$work/WIDE.OUT" || e2e_fail "no 19th axis in $(grep -A25 'PERCENT' "$work/WIDE.OUT")"
+grep -q "^ 20  " "$work/WIDE.OUT" && e2e_fail "an axis of eigenvalue 0 was kept"
+grep -q "PRINCIPAL COMPONENT SCORES" "$work/WIDE.OUT" || e2e_fail "no scores in the report"
+e2e_finish_and_quit
 echo "item A end-to-end: passed"
