@@ -109,8 +109,8 @@ def main():
               f" {ratio(mine, best_ms):>6}{one_cells}")
     print("ratio = ours / peer (below 1: ours faster); wall clock, the median of three runs "
           "(one at n = 20000);")
-    print("ours with all cores (ZELK_THREADS), and for the distances also on one core, as the "
-          "peers run.")
+    print("ours with all cores (ZELK_THREADS), and for the distances and the eigenanalysis also on "
+          "one core, as the peers run.")
 
 
 if __name__ == "__main__":

@@ -148,22 +148,8 @@ class CorrespondenceRun {
       ProgressLine line;
       crossProducts(xt, c, n, m, [&line](int i) { line.show(rowProgressText("Pass 2, Row", i)); });
       if (!checkFiniteMatrix(report(), c, n, kCrossProducts)) return false;
-      if (st.printSimilarityMatrix) {
-        // The species' cross products, each the plain sum over the sites
-        // in order (as the product would have summed it), from the rows of X.
-        std::vector<double> rowR(static_cast<std::size_t>(n)), rowK(static_cast<std::size_t>(n));
-        int cachedR = 0, cachedK = 0;
-        printMatrix(
-            report(), data().rowLabels, data().rowLabels,
-            [&](int r, int k) {
-              if (r != cachedR) getRow(x, cachedR = r, 1, rowR);
-              if (k != cachedK) getRow(x, cachedK = k, 1, rowK);
-              double sum = 0;
-              for (std::size_t j = 0; j < rowR.size(); ++j) sum = sum + rowK[j] * rowR[j];
-              return sum;
-            },
-            m, m, resultsTable("SIMILARITY MATRIX"));
-      }
+      if (st.printSimilarityMatrix)
+        printRowCrossProducts(report(), x, m, n, data().rowLabels, "SIMILARITY MATRIX");
       return true;
     }
     projectOnAxes(report(), x, xt, c, m, m, n, "Pass 2, Row", m);
@@ -195,15 +181,9 @@ class CorrespondenceRun {
     printEigenvalueTable(report(), state, false);
     if (!runState().proceed) return false;
     const int withColumns = std::min(n, m);
-    for (int k = 1; k <= withColumns; ++k) {
-      const double value = state.eigenvalues[static_cast<std::size_t>(k)];
-      scaleColumn(u, n, state.sortOrder[static_cast<std::size_t>(k)],
-                  value > 0 ? 1.0 / std::sqrt(value) : 0.0);
-    }
     run_.disposeArray(kSlotC, false);  // G, spent by the eigenanalysis
     BigArray& v = run_.createArray(kSlotC, g.pagesDown, g.pagesAcross, run_.budget(4));
-    projectOnAxes(report(), run_.array(kSlotX), u, v, m, n, n, "Row", withColumns);
-    clearZeroAxes(v, m, withColumns, state);
+    recoverRowEigenvectors(report(), run_.array(kSlotX), u, v, m, n, withColumns, state, "Row");
     for (int k = 1; k <= withColumns; ++k)
       if (state.eigenvalues[static_cast<std::size_t>(k)] != 0)
         normalizeColumn(v, m, state.sortOrder[static_cast<std::size_t>(k)]);

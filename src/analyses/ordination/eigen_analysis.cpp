@@ -820,6 +820,37 @@ class StreamedVectors {
   std::vector<double> band_;
 };
 
+// Columns 1..n of `a` written to `file` as rows 0..n-1 (A transposed).
+void copyColumnsAsRows(BigArray& a, int n, ScratchFile& file) {
+  const std::size_t N = static_cast<std::size_t>(n);
+  std::vector<double> column(N);
+  for (int c = 1; c <= n; ++c) {
+    getColumn(a, 1, c, column);
+    file.write(column.data(), N, static_cast<uint64_t>(c - 1) * N);
+  }
+}
+
+// The page slots two paged arrays give up for a streamed analysis (all but
+// the store's least), as a memory budget, and their return.
+struct SlotsGivenUp {
+  SlotsGivenUp(BigArray& a, BigArray& v)
+      : slotsA(a.slotCount()),
+        slotsV(v.slotCount()),
+        budget(static_cast<uint64_t>(std::max(0, slotsA - bigarray::kMinSlots)) *
+                   static_cast<uint64_t>(a.pageBytes()) +
+               static_cast<uint64_t>(std::max(0, slotsV - bigarray::kMinSlots)) *
+                   static_cast<uint64_t>(v.pageBytes())) {
+    resizeBigArraySlots(a, bigarray::kMinSlots);
+    resizeBigArraySlots(v, bigarray::kMinSlots);
+  }
+  void restore(BigArray& a, BigArray& v) const {
+    resizeBigArraySlots(a, slotsA);
+    resizeBigArraySlots(v, slotsV);
+  }
+  int slotsA, slotsV;
+  uint64_t budget;
+};
+
 // How the memory the paged arrays give up is spent by the streamed analysis.
 struct StreamPlan {
   int resident = 0;  // rows of A transposed kept in memory
@@ -866,20 +897,9 @@ EigenRunStats streamedAnalysis(BigArray& a, BigArray& v, int n, double tolerance
                                const EigenProgress& progress) {
   const std::size_t N = static_cast<std::size_t>(n);
   ScratchFile file(platform::directoryPart(a.fileName()));
-  {
-    std::vector<double> column(N);
-    for (int c = 1; c <= n; ++c) {
-      getColumn(a, 1, c, column);
-      file.write(column.data(), N, static_cast<uint64_t>(c - 1) * N);
-    }
-  }
-  const int slotsA = a.slotCount(), slotsV = v.slotCount();
-  const uint64_t budget = static_cast<uint64_t>(std::max(0, slotsA - bigarray::kMinSlots)) *
-                              static_cast<uint64_t>(a.pageBytes()) +
-                          static_cast<uint64_t>(std::max(0, slotsV - bigarray::kMinSlots)) *
-                              static_cast<uint64_t>(v.pageBytes());
-  resizeBigArraySlots(a, bigarray::kMinSlots);
-  resizeBigArraySlots(v, bigarray::kMinSlots);
+  copyColumnsAsRows(a, n, file);
+  const SlotsGivenUp given(a, v);
+  const uint64_t budget = given.budget;
 
   const StreamPlan plan = planStream(n, budget);
   EigenRunStats stats;
@@ -893,8 +913,7 @@ EigenRunStats streamedAnalysis(BigArray& a, BigArray& v, int n, double tolerance
     rows.saveResident();
   }
 
-  resizeBigArraySlots(a, slotsA);
-  resizeBigArraySlots(v, slotsV);
+  given.restore(a, v);
   std::vector<double> column(N);
   for (int c = 1; c <= n; ++c) {
     file.read(column.data(), N, static_cast<uint64_t>(c - 1) * N);
@@ -1030,20 +1049,9 @@ EigenRunStats streamedTridiagonalAnalysis(BigArray& a, BigArray& v, int n,
   const std::size_t N = static_cast<std::size_t>(n);
   const uint64_t square = static_cast<uint64_t>(N) * N;
   ScratchFile file(platform::directoryPart(a.fileName()));
-  {
-    std::vector<double> column(N);
-    for (int c = 1; c <= n; ++c) {
-      getColumn(a, 1, c, column);
-      file.write(column.data(), N, static_cast<uint64_t>(c - 1) * N);
-    }
-  }
-  const int slotsA = a.slotCount(), slotsV = v.slotCount();
-  const uint64_t budget = static_cast<uint64_t>(std::max(0, slotsA - bigarray::kMinSlots)) *
-                              static_cast<uint64_t>(a.pageBytes()) +
-                          static_cast<uint64_t>(std::max(0, slotsV - bigarray::kMinSlots)) *
-                              static_cast<uint64_t>(v.pageBytes());
-  resizeBigArraySlots(a, bigarray::kMinSlots);
-  resizeBigArraySlots(v, bigarray::kMinSlots);
+  copyColumnsAsRows(a, n, file);
+  const SlotsGivenUp given(a, v);
+  const uint64_t budget = given.budget;
   const StreamPlan plan = planStream(n, budget);
   const TridiagonalProgress stage = [&progress](int s, int row) {
     if (progress) progress(s, row);
@@ -1081,8 +1089,7 @@ EigenRunStats streamedTridiagonalAnalysis(BigArray& a, BigArray& v, int n,
       },
       stage);
 
-  resizeBigArraySlots(a, slotsA);
-  resizeBigArraySlots(v, slotsV);
+  given.restore(a, v);
   EigenRunStats stats;
   stats.tridiagonal = true;
   stats.rotations = outcome.iterations;

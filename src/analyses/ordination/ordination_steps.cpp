@@ -112,6 +112,34 @@ void scaleColumn(BigArray& a, int n, int c, double factor) {
   putColumn(a, 1, c, column);
 }
 
+void recoverRowEigenvectors(Report& report, BigArray& x, BigArray& u, BigArray& v, int m, int n,
+                            int axes, const OrdinationState& state, std::string_view label,
+                            int64_t workBytes) {
+  for (int k = 1; k <= axes; ++k) {
+    const double value = state.eigenvalues[static_cast<std::size_t>(k)];
+    scaleColumn(u, n, state.sortOrder[static_cast<std::size_t>(k)],
+                value > 0 ? 1.0 / std::sqrt(value) : 0.0);
+  }
+  projectOnAxes(report, x, u, v, m, n, n, label, axes, workBytes);
+  clearZeroAxes(v, m, axes, state);
+}
+
+void printRowCrossProducts(Report& report, BigArray& x, int m, int n,
+                           const std::vector<std::string>& labels, const std::string& title) {
+  std::vector<double> rowR(static_cast<std::size_t>(n)), rowK(static_cast<std::size_t>(n));
+  int cachedR = 0, cachedK = 0;
+  printMatrix(
+      report, labels, labels,
+      [&](int r, int k) {
+        if (r != cachedR) getRow(x, cachedR = r, 1, rowR);
+        if (k != cachedK) getRow(x, cachedK = k, 1, rowK);
+        double sum = 0;
+        for (std::size_t j = 0; j < rowR.size(); ++j) sum = sum + rowK[j] * rowR[j];
+        return sum;
+      },
+      m, m, resultsTable(title));
+}
+
 void normalizeColumn(BigArray& a, int n, int c) {
   std::vector<double> column(static_cast<std::size_t>(n > 0 ? n : 0));
   getColumn(a, 1, c, column);

@@ -83,6 +83,22 @@ void extendToVariables(OrdinationState& state, int m);
 // Rows 1..n of column `c` of `a` multiplied by `factor`.
 void scaleColumn(BigArray& a, int n, int c, double factor);
 
+// The small side's eigenvectors of the rows of X (m x n): for the axes
+// k = 1..axes, column sortOrder[k] of U (the eigenvectors of X' X) scaled by
+// 1 / sqrt(eigenvalue k) (0 when it is not positive), then V = X U on those
+// axes (projectOnAxes, progress `label`), the axes of eigenvalue 0 cleared.
+void recoverRowEigenvectors(Report& report, BigArray& x, BigArray& u, BigArray& v, int m, int n,
+                            int axes, const OrdinationState& state, std::string_view label,
+                            int64_t workBytes = kDefaultProductBytes);
+
+// The table of the cross products of the rows of X (m x n) under `title`,
+// rows and columns labelled by `labels`, each cell the plain sum over the
+// columns in order (the bits of crossProducts and projectOnAxes) summed from
+// two rows of X as it is printed: for the small side, which holds no m x m
+// matrix.
+void printRowCrossProducts(Report& report, BigArray& x, int m, int n,
+                           const std::vector<std::string>& labels, const std::string& title);
+
 // Rows 1..n of column `c` of `a` scaled to unit length: s = sum of the
 // squares (rows ascending), each element times sqrt(1 / s); a zero column
 // stays 0.

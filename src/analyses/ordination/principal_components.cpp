@@ -158,21 +158,7 @@ class PrincipalComponents {
     if (!checkFiniteMatrix(report_, *m_.c, small_ ? n : m, kCrossProducts)) return;
     const std::string title = crossProductTitle(st.centerData, st.standardizeData);
     if (st.printSimilarityMatrix && small_) {
-      // The variables' cross products, each the plain sum over the objects
-      // in order (as the product would have summed it), from the rows of X.
-      BigArray& x = *m_.x;
-      std::vector<double> rowR(static_cast<std::size_t>(n)), rowK(static_cast<std::size_t>(n));
-      int cachedR = 0, cachedK = 0;
-      printMatrix(
-          report_, data_.rowLabels, data_.rowLabels,
-          [&](int r, int k) {
-            if (r != cachedR) getRow(x, cachedR = r, 1, rowR);
-            if (k != cachedK) getRow(x, cachedK = k, 1, rowK);
-            double sum = 0;
-            for (std::size_t j = 0; j < rowR.size(); ++j) sum = sum + rowK[j] * rowR[j];
-            return sum;
-          },
-          m, m, resultsTable(title));
+      printRowCrossProducts(report_, *m_.x, m, n, data_.rowLabels, title);
     } else if (st.printSimilarityMatrix) {
       BigArray& c = *m_.c;
       printMatrix(
@@ -291,16 +277,11 @@ class PrincipalComponents {
     if (!runState().proceed) return;
     showStatus("SCALING EIGENVECTORS - ");
     const int withColumns = std::min({n, state.axesKept, m});
-    for (int k = 1; k <= withColumns; ++k) {
-      const double value = state.eigenvalues[static_cast<std::size_t>(k)];
-      const double factor = value > 0 ? 1.0 / std::sqrt(value) : 0.0;
-      scaleColumn(*m_.u, n, report_.sortOrder(k), factor);
-    }
     run_.disposeArray(kSlotC, false);  // G, spent by the eigenanalysis
     m_.c = nullptr;
     m_.v = &run_.createArray(kSlotC, g_.pagesDown, g_.pagesAcross, run_.budget(4));
-    projectOnAxes(report_, *m_.x, *m_.u, *m_.v, m, n, n, "Row", withColumns, workBytes_);
-    clearZeroAxes(*m_.v, m, withColumns, state);
+    recoverRowEigenvectors(report_, *m_.x, *m_.u, *m_.v, m, n, withColumns, state, "Row",
+                           workBytes_);
     // Axes of eigenvalue 0 have zero loadings, nothing to normalise.
     ProgressLine line;
     std::vector<int> columns;
