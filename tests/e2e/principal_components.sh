@@ -95,9 +95,10 @@ e2e_output_to_file
 e2e_keys r
 e2e_wait "Enter output filename:"
 e2e_keys Enter  # WIDE.OUT
-e2e_plot_axes 0
-e2e_plot_axes 0
-E2E_TIMEOUT=120 e2e_wait "ANALYSIS FINISHED"
+# A second or two here; minutes in a sanitizer build.
+E2E_TIMEOUT=600 e2e_plot_axes 0
+E2E_TIMEOUT=600 e2e_plot_axes 0
+E2E_TIMEOUT=600 e2e_wait "ANALYSIS FINISHED"
 e2e_no_work_files
 grep -q "^ 19  " "$work/WIDE.OUT" || e2e_fail "no 19th axis in $(grep -A25 'PERCENT' "$work/WIDE.OUT")"
 grep -q "^ 20  " "$work/WIDE.OUT" && e2e_fail "an axis of eigenvalue 0 was kept"
