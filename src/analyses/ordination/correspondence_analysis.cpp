@@ -14,12 +14,10 @@
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "data/data_reader.h"
-#include "platform/screen.h"
 #include "report/report.h"
 #include "report/sorting.h"
 #include "report/table_printer.h"
 #include "store/work_space.h"
-#include "tui/colours.h"
 #include "tui/file_prompts.h"
 #include "tui/io_check.h"
 #include "tui/prompts.h"
@@ -192,7 +190,6 @@ class CorrespondenceRun {
   }
 
   void eigenanalysisAndSpeciesScores() {
-    const Settings& st = settings();
     const int m = data().rows;
     if (small_) {
       if (!smallSideEigenvectors()) return;
@@ -216,7 +213,6 @@ class CorrespondenceRun {
       return;
     printEigenvalueTable(report(), state, false);
     if (!runState().proceed) return;
-    (void)st;
     speciesScores(v, m);
   }
 
